@@ -1,0 +1,218 @@
+// Reading a dropped file and what a drop does to the column, on real files.
+#include <windows.h>
+#include <winioctl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "columns/drop_win.h"
+#include "columns/file_text.h"
+#include "text/word_list.h"
+
+namespace yz {
+namespace {
+
+class DropReadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        dir_ = std::wstring(temp) + L"yz_drop_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+               std::to_wstring(GetTickCount());
+        ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
+    }
+    void TearDown() override {
+        for (const std::wstring& f : files_) DeleteFileW(f.c_str());
+        RemoveDirectoryW(dir_.c_str());
+    }
+    std::wstring Write(const std::wstring& name, const std::string& bytes) {
+        const std::wstring path = dir_ + L"\\" + name;
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        if (!bytes.empty()) WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(h);
+        files_.push_back(path);
+        return path;
+    }
+    // A file of the given length that holds no data (sparse where the file
+    // system allows).
+    std::wstring Sized(const std::wstring& name, LONGLONG length) {
+        const std::wstring path = dir_ + L"\\" + name;
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD unused = 0;
+        DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr);
+        LARGE_INTEGER at;
+        at.QuadPart = length;
+        EXPECT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN));
+        EXPECT_TRUE(SetEndOfFile(h));
+        CloseHandle(h);
+        files_.push_back(path);
+        return path;
+    }
+    static std::string Gbk(const std::wstring& wide) { return FilesFromNames({wide}).listText; }
+
+    std::wstring dir_;
+    std::vector<std::wstring> files_;
+};
+
+TEST_F(DropReadTest, ContentArrivesUnconvertedUpToTheFirstEndByte) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"CR LF lines", "a\r\nb\r\n", "a\r\nb\r\n"},
+        {"LF lines stay LF", "a\nb\n", "a\nb\n"},
+        {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF\xE8\xAF\x8D\r\n", "\xEF\xBB\xBF\xE8\xAF\x8D\r\n"},
+        {"GBK", "\xB4\xCA\xD3\xEF\r\n\xD7\xE9\xBA\xCF", "\xB4\xCA\xD3\xEF\r\n\xD7\xE9\xBA\xCF"},
+        {"zero byte", std::string("abc\0def", 7), "abc"},
+        {"Ctrl-Z", "abc\x1A" "def", "abc"},
+        {"0x1A as a trail byte is kept", "\xB0\x1A" "x\x1A" "y", "\xB0\x1A" "x"},
+        {"lead byte before a zero", std::string("ab\xB0\0cd", 6), "ab"},
+        {"UTF-16", std::string("\xFF\xFE" "a\0b\0", 6), "\xFF\xFE" "a"},
+        {"empty", "", ""},
+        {"starts with zero", std::string("\0abc", 4), ""},
+        {"starts with Ctrl-Z", "\x1A" "abc", ""},
+        {"lead byte as the very last byte", "ab\x81", "ab\x81"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileRead read = ReadTextFile(Write(L"f.txt", c.bytes));
+        EXPECT_EQ(read.status, FileRead::Ok);
+        EXPECT_EQ(read.text, c.text);
+        // A file without end bytes skips the walk; the result must not differ.
+        EXPECT_EQ(read.text, TextFromFileBytes(c.bytes.data(), c.bytes.size()));
+    }
+}
+
+TEST_F(DropReadTest, FilesThatCannotBeReadAreToldApart) {
+    const std::wstring locked = Write(L"locked.txt", "x");
+    HANDLE exclusive = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+    struct Case {
+        const char* what;
+        std::wstring name;
+        FileRead::Status status;
+    };
+    const Case cases[] = {
+        {"missing", dir_ + L"\\missing.txt", FileRead::CannotOpen},
+        {"a folder", dir_, FileRead::CannotOpen},
+        {"held without sharing", locked, FileRead::CannotOpen},
+        {"2^31 bytes", Sized(L"big1", 0x80000000LL), FileRead::TooLarge},
+        // Not taken for its length modulo 2^32 (5 bytes).
+        {"2^32 + 5 bytes", Sized(L"big2", 0x100000005LL), FileRead::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileRead read = ReadTextFile(c.name);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.text, "");
+    }
+    CloseHandle(exclusive);
+}
+
+TEST_F(DropReadTest, SharesTheFileAndLetsGoOfIt) {
+    const std::wstring path = Write(L"shared.txt", "a\r\nb");
+    // Another program holds the file open for writing, sharing it.
+    HANDLE writer = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadTextFile(path).text, "a\r\nb");
+    CloseHandle(writer);
+    // No handle is left behind: the file can now be opened exclusively and
+    // deleted.
+    HANDLE exclusive = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(exclusive, INVALID_HANDLE_VALUE);
+    CloseHandle(exclusive);
+    EXPECT_TRUE(DeleteFileW(path.c_str()));
+}
+
+TEST_F(DropReadTest, WhatADropDoesToTheColumn) {
+    const std::wstring good = Write(L"words.txt", "a\r\nb\r\n");
+    const std::wstring empty = Write(L"empty.txt", "");
+    const std::wstring odd = Write(L"\uD55C\u0E01.txt", "x\r\ny");  // Hangul and Thai: not in GBK
+    const std::wstring big = Sized(L"big", 0x80000000LL);
+    std::vector<std::wstring> thousand;
+    for (int i = 0; i < 1000; ++i) thousand.push_back(dir_ + L"\\n" + std::to_wstring(i) + L".txt");
+
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> names;
+        ImportPlan::Action action;
+        std::string textOrMessage;
+    };
+    const Case cases[] = {
+        {"a word file", {good}, ImportPlan::Write, "a\r\nb\r\n"},
+        {"an empty file empties the column", {empty}, ImportPlan::Write, ""},
+        {"a name outside GBK still opens", {odd}, ImportPlan::Write, "x\r\ny"},
+        {"two files", {good, empty}, ImportPlan::Tell, "一次只能拖入一个文件"},
+        {"a folder and two files", {dir_, good, empty}, ImportPlan::Tell, "一次只能拖入一个文件"},
+        {"1,000 files", thousand, ImportPlan::Tell, "一次只能拖入一个文件"},
+        {"a folder", {dir_}, ImportPlan::Tell, "无法读取文件：" + Gbk(dir_)},
+        {"deleted before the drop", {dir_ + L"\\gone.txt"}, ImportPlan::Tell,
+         "无法读取文件：" + Gbk(dir_ + L"\\gone.txt")},
+        {"2^31 bytes", {big}, ImportPlan::Tell, "文件太大，无法导入：" + Gbk(big)},
+        {"a blank name", {L""}, ImportPlan::Tell, "无法读取文件："},
+        {"no names", {}, ImportPlan::Nothing, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImportPlan plan = PlanImport(FilesFromNames(c.names));
+        EXPECT_EQ(plan.action, c.action);
+        EXPECT_EQ(plan.action == ImportPlan::Tell ? plan.message : plan.text, c.textOrMessage);
+    }
+    // The text form of a drop (one GBK name) reads the same file.
+    EXPECT_EQ(PlanImport(FilesFromListText(Gbk(good))).text, "a\r\nb\r\n");
+}
+
+// A 10 MB word file of 1,000,000 lines: reading, the byte walk, the split and
+// the count together stay under 100 ms. The bound is checked on the thread's
+// CPU time, which other processes on a busy machine do not inflate; the wall
+// time is reported beside it.
+TEST_F(DropReadTest, TenMegabyteWordFileIsReadAndCountedQuickly) {
+    std::string bytes;
+    bytes.reserve(10'000'000);
+    char line[16];
+    for (int i = 0; i < 1'000'000; ++i) {
+        std::snprintf(line, sizeof line, "w%07d\r\n", i);  // 10 bytes a line
+        bytes += line;
+    }
+    const std::wstring path = Write(L"ten.txt", bytes);
+    auto cpuMs = [] {
+        FILETIME created, exited, kernel, user;
+        GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+        auto ticks = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+        return static_cast<double>(ticks(kernel) + ticks(user)) / 10'000.0;
+    };
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    double bestWall = 1e9, bestCpu = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        LARGE_INTEGER t0, t1;
+        const double c0 = cpuMs();
+        QueryPerformanceCounter(&t0);
+        const ImportPlan plan = PlanImport(FilesFromNames({path}));
+        const WordList list = WordListFromText(plan.text);
+        const std::int32_t count = MemberCount(list);
+        QueryPerformanceCounter(&t1);
+        const double cpu = cpuMs() - c0;
+        ASSERT_EQ(plan.text.size(), bytes.size());
+        ASSERT_EQ(count, 1'000'000);
+        const double wall = 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(frequency.QuadPart);
+        if (wall < bestWall) bestWall = wall;
+        if (cpu < bestCpu) bestCpu = cpu;
+    }
+    RecordProperty("read_walk_split_count_wall_ms", std::to_string(bestWall));
+    RecordProperty("read_walk_split_count_cpu_ms", std::to_string(bestCpu));
+    std::printf("10 MB drop, read + walk + split + count (best of 5): %.1f ms wall, %.1f ms CPU\n", bestWall, bestCpu);
+    EXPECT_LT(bestCpu, 100.0);
+}
+
+}  // namespace
+}  // namespace yz
