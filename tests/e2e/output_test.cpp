@@ -1,0 +1,249 @@
+// Copy, export and reset of the result, against the real program in a
+// temporary folder: the export file beside the exe, the clipboard, the
+// messages, and what reset leaves alone.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/driver.h"
+
+using namespace yz::e2e;
+
+namespace {
+
+constexpr const char* kExportName = "砚舟词语组合导出结果.txt";
+
+std::vector<std::wstring> FolderEntries(const std::wstring& dir) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (wcscmp(fd.cFileName, L".") != 0 && wcscmp(fd.cFileName, L"..") != 0) names.push_back(fd.cFileName);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return names;
+}
+
+// No temporary file of an export may stay in the program's folder.
+bool NoTemporaryFiles(const App& app) {
+    for (const std::wstring& name : FolderEntries(app.Folder()))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, L".tmp") == 0) return false;
+    return true;
+}
+
+// Presses a button that must answer with a message box; gives its text and
+// closes it.
+std::string ClickForMessage(App& app, const char* button) {
+    app.Click(button);
+    HWND box = app.FindMessageBox("提示");
+    if (!box) return "<no message>";
+    std::string text = app.MessageText(box);
+    app.CloseMessageBox(box);
+    return text;
+}
+
+std::string Export(App& app) { return ClickForMessage(app, "按钮_导出"); }
+
+std::optional<std::string> ExportFile(const App& app) { return ReadFileBytes(app.InFolder(kExportName)); }
+
+// A window of the test's own, so that holding the clipboard really keeps the
+// program out (Wine lets two openers without a window share it).
+class ClipboardHolder {
+public:
+    ClipboardHolder() {
+        own_ = CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        held_ = WaitFor([&] { return OpenClipboard(own_) != 0; }, 2000);
+    }
+    ~ClipboardHolder() {
+        if (held_) CloseClipboard();
+        DestroyWindow(own_);
+    }
+    bool held() const { return held_; }
+
+private:
+    HWND own_ = nullptr;
+    bool held_ = false;
+};
+
+}  // namespace
+
+TEST(ResultOutput, ExportsAndCopiesExactlyTheBoxText) {
+    App app;
+    app.SetText("编辑框_结果", "ab\r\ncd\r\n");
+    EXPECT_EQ(Export(app), "导出成功");
+    EXPECT_EQ(ExportFile(app), std::optional<std::string>("ab\r\ncd\r\n"));  // 8 bytes, no BOM, no zero
+    EXPECT_TRUE(NoTemporaryFiles(app));
+
+    ASSERT_TRUE(SetClipboardBytes("earlier"));
+    app.Click("按钮_复制");
+    EXPECT_TRUE(app.ExpectNoMessageBox()) << "a successful copy shows nothing";
+    EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("ab\r\ncd\r\n"));
+
+    // GBK words, one with the trail byte 0x5C, stay byte for byte.
+    app.SetText("编辑框_结果", "砚舟\r\n乗表\r\n");
+    EXPECT_EQ(Export(app), "导出成功");
+    EXPECT_EQ(ExportFile(app), std::optional<std::string>("砚舟\r\n乗表\r\n"));
+    app.Click("按钮_复制");
+    EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("砚舟\r\n乗表\r\n"));
+}
+
+TEST(ResultOutput, EmptyBoxExportsZeroBytesAndEmptiesTheClipboard) {
+    App app;
+    ASSERT_TRUE(SetClipboardBytes("earlier"));
+    EXPECT_EQ(Export(app), "导出成功");
+    EXPECT_EQ(ExportFile(app), std::optional<std::string>(""));
+    app.Click("按钮_复制");
+    EXPECT_TRUE(app.ExpectNoMessageBox());
+    EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>(""));
+}
+
+TEST(ResultOutput, EachExportReplacesTheWholeFile) {
+    App app;
+    app.SetText("编辑框_结果", "a much longer first result\r\nline two\r\n");
+    EXPECT_EQ(Export(app), "导出成功");
+    app.SetText("编辑框_结果", "x\r\n");
+    EXPECT_EQ(Export(app), "导出成功");
+    EXPECT_EQ(ExportFile(app), std::optional<std::string>("x\r\n"));
+    EXPECT_TRUE(NoTemporaryFiles(app));
+}
+
+TEST(ResultOutput, HandEditedBoxIsWhatIsExportedAndCopied) {
+    App app;
+    app.SetText("编辑框_结果", "ab\r\ncd\r\n");
+    app.TypeAsUser("编辑框_结果", "手改\r\n");
+    app.TypeChars("编辑框_结果", L"z");
+    EXPECT_EQ(Export(app), "导出成功");
+    EXPECT_EQ(ExportFile(app), std::optional<std::string>("手改\r\nz"));
+    app.Click("按钮_复制");
+    EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("手改\r\nz"));
+}
+
+TEST(ResultOutput, FileHeldOpenByAnotherProgramFailsAndKeepsTheEarlierExport) {
+    App app;
+    app.SetText("编辑框_结果", "earlier\r\n");
+    ASSERT_EQ(Export(app), "导出成功");
+    const std::wstring path = app.InFolder(kExportName);
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    app.SetText("编辑框_结果", "later\r\n");
+    const std::string message = Export(app);
+    CloseHandle(held);
+    EXPECT_EQ(message.rfind("导出失败", 0), 0u) << message;
+    EXPECT_NE(message.find(kExportName), std::string::npos) << "the message names the file";
+    EXPECT_EQ(ExportFile(app), std::optional<std::string>("earlier\r\n"));
+    EXPECT_TRUE(NoTemporaryFiles(app));
+
+    // Released, the same export goes through.
+    EXPECT_EQ(Export(app), "导出成功");
+    EXPECT_EQ(ExportFile(app), std::optional<std::string>("later\r\n"));
+}
+
+TEST(ResultOutput, ExportFileThatCannotBeCreatedFails) {
+    App app;
+    // A folder where the file should be: no file can take its name. (Wine
+    // ignores most access rights, so a read-only folder proves nothing there.)
+    ASSERT_TRUE(CreateDirectoryW(app.InFolder(kExportName).c_str(), nullptr));
+    app.SetText("编辑框_结果", "ab\r\n");
+    const std::string message = Export(app);
+    EXPECT_EQ(message.rfind("导出失败", 0), 0u) << message;
+    EXPECT_NE(message.find(kExportName), std::string::npos);
+    EXPECT_TRUE(GetFileAttributesW(app.InFolder(kExportName).c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(NoTemporaryFiles(app));
+    EXPECT_TRUE(app.Running());
+}
+
+TEST(ResultOutput, CopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
+    App app;
+    ASSERT_TRUE(SetClipboardBytes("kept"));
+    app.SetText("编辑框_结果", "ab\r\n");
+    std::string message;
+    {
+        ClipboardHolder holder;
+        ASSERT_TRUE(holder.held());
+        message = ClickForMessage(app, "按钮_复制");
+    }
+    EXPECT_EQ(message.rfind("复制失败", 0), 0u) << message;
+    EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("kept"));
+    // Free again, the copy works and says nothing.
+    app.Click("按钮_复制");
+    EXPECT_TRUE(app.ExpectNoMessageBox());
+    EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("ab\r\n"));
+}
+
+TEST(ResultOutput, ResetEmptiesResultCountAndBarOnly) {
+    App app;
+    app.TypeAsUser("编辑框_第一列", "甲\r\n乙");
+    app.TypeAsUser("编辑框_第二列", "丙");
+    app.Click("选择框_第二列");
+    app.Click("选择框_去重");
+    if (HWND box = app.FindMessageBox("提示", 1000)) app.CloseMessageBox(box);  // the de-duplication note
+    app.SetText("编辑框_结果", "甲丙\r\n");
+    app.SetText("编辑框_输出条数", "25");
+    HWND bar = app.Control("进度条1");
+    app.Send(bar, PBM_SETRANGE32, 0, 40);
+    app.Send(bar, PBM_SETPOS, 30);
+
+    const char* kept[] = {"编辑框_第一列", "编辑框_第二列", "编辑框_第三列", "编辑框_第四列",
+                          "标签_第一列", "标签_第二列", "标签_第三列", "标签_第四列"};
+    std::vector<std::string> before;
+    for (const char* name : kept) before.push_back(app.Text(name));
+    const char* boxes[] = {"选择框_第一列", "选择框_第二列", "选择框_第三列", "选择框_第四列", "选择框_去重"};
+    std::vector<bool> ticked;
+    for (const char* name : boxes) ticked.push_back(app.Checked(name));
+
+    app.Click("按钮_重置");
+    EXPECT_TRUE(app.ExpectNoMessageBox());
+    EXPECT_EQ(app.Text("编辑框_结果"), "");
+    EXPECT_EQ(app.Text("编辑框_输出条数"), "0");
+    EXPECT_EQ(app.ProgressPos(), 0);
+    EXPECT_EQ(app.ProgressMax(), 40) << "the bar's range stays";
+    for (std::size_t i = 0; i < std::size(kept); ++i) EXPECT_EQ(app.Text(kept[i]), before[i]) << i;
+    for (std::size_t i = 0; i < std::size(boxes); ++i) EXPECT_EQ(app.Checked(boxes[i]), ticked[i]) << i;
+}
+
+// A reset during a run, which goes on into the emptied box, is covered with
+// the run itself in generate_test.cpp.
+
+// 1,000,000 lines (12 MB) in the box: the time from the click to the message
+// (export) or to the clipboard holding the text (copy). Filling the box takes
+// minutes under Wine, so this runs on demand only:
+//   e2e_tests --gtest_also_run_disabled_tests --gtest_filter=*Speed*
+TEST(ResultOutput, DISABLED_SpeedOfTwelveMegabytes) {
+    App app;
+    std::string text;
+    text.reserve(12'000'000);
+    for (int i = 0; i < 1'000'000; ++i) text += "词语组合词5\r\n";
+    HWND result = app.Control("编辑框_结果");
+    const std::wstring wide = Wide(text);
+    DWORD_PTR ignored;
+    ASSERT_TRUE(SendMessageTimeoutW(result, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_NORMAL,
+                                    600000, &ignored));
+    LARGE_INTEGER f, t0, t1, t2;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t0);
+    app.Click("按钮_导出");
+    HWND box = app.FindMessageBox("提示", 30000);
+    QueryPerformanceCounter(&t1);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(app.MessageText(box), "导出成功");
+    app.CloseMessageBox(box);
+    ASSERT_TRUE(EmptyTheClipboard());
+    QueryPerformanceCounter(&t2);
+    app.Click("按钮_复制");
+    LARGE_INTEGER t3;
+    QueryPerformanceCounter(&t3);
+    const double exportMs = 1000.0 * double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart);
+    const double copyMs = 1000.0 * double(t3.QuadPart - t2.QuadPart) / double(f.QuadPart);
+    printf("12 MB in the result box: export %.0f ms (click to message), copy %.0f ms (click handled)\n", exportMs,
+           copyMs);
+    EXPECT_EQ(ExportFile(app)->size(), text.size());
+    EXPECT_EQ(ClipboardBytes(CF_TEXT)->size(), text.size());
+}
