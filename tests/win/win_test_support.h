@@ -1,0 +1,52 @@
+// Small helpers the Win32-layer tests share.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace yz::test {
+
+// Handles what is queued for this thread's windows.
+inline void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// Pumps until done() or ms milliseconds have passed; gives done().
+template <class F>
+bool PumpUntil(F done, int ms = 5000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > static_cast<DWORD>(ms)) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
+}
+
+// Wine's clipboard manager may hold the clipboard for a moment.
+inline bool OpenClipboardSoon(HWND owner = nullptr) {
+    for (int i = 0; i < 100; ++i) {
+        if (OpenClipboard(owner)) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+// Writes bytes as the whole content of a new file; true when all were written.
+inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = bytes.empty() ||
+                    (WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                     written == bytes.size());
+    CloseHandle(h);
+    return ok;
+}
+
+}  // namespace yz::test
