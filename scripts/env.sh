@@ -5,8 +5,11 @@ YZ_BUILD_ROOT=${YZ_BUILD_ROOT:-$YZ_ROOT/build}
 YZ_JOBS=${YZ_JOBS:-2}
 export WINEPREFIX=${YZ_WINEPREFIX:-$YZ_BUILD_ROOT/wineprefix}
 export WINEDEBUG=-all
-# No Mono or Gecko download prompts.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko download prompts. oleacc native first: Wine then searches
+# for oleacc.dll as Windows does (beside the exe first, its own one in the
+# system folder otherwise), which the test of a DLL planted beside the program
+# needs; Wine reads this at process start only, from the Unix environment.
+export WINEDLLOVERRIDES="mscoree,mshtml=;oleacc=n,b"
 # Wine takes the ANSI code page from the locale: zh_CN.UTF-8 gives 936, the
 # code page the program is made for.
 export LC_ALL=zh_CN.UTF-8

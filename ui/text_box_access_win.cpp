@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/com_object_win.h"
+#include "ui/system_library_win.h"
 #include "ui/text_box_win.h"
 
 namespace yz::ui {
@@ -112,12 +113,19 @@ private:
 }  // namespace
 
 LRESULT TextBoxAccessibleObject(HWND hwnd, WPARAM wParam) {
+    // oleacc is no known DLL: loaded from the system folder when a screen
+    // reader first asks, never imported (ui/system_library_win.h).
+    static const auto createStandard =
+        SystemFunction<decltype(&CreateStdAccessibleObject)>(L"oleacc.dll", "CreateStdAccessibleObject");
+    static const auto lresultFromObject =
+        SystemFunction<decltype(&LresultFromObject)>(L"oleacc.dll", "LresultFromObject");
+    if (!createStandard || !lresultFromObject) return 0;
     IAccessible* standard = nullptr;
-    if (FAILED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard))) ||
+    if (FAILED(createStandard(hwnd, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard))) ||
         !standard)
         return 0;
     auto* box = new TextBoxAccessible(hwnd, standard);
-    const LRESULT r = LresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(box));
+    const LRESULT r = lresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(box));
     box->Release();
     return r > 0 ? r : 0;
 }

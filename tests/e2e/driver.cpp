@@ -123,6 +123,13 @@ std::string Gbk(std::wstring_view w) {
     return s;
 }
 
+std::wstring BesideTheTests(std::wstring_view relative) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path = self;
+    return path.substr(0, path.find_last_of(L'\\') + 1).append(relative);
+}
+
 std::wstring ProgramPath() {
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);

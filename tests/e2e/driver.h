@@ -39,6 +39,8 @@ std::string Gbk(std::wstring_view wide);
 // The program under test: the --app=<path> argument of e2e_tests.exe; a Unix
 // path "/x/y" becomes "Z:\x\y".
 std::wstring ProgramPath();
+// A file built beside e2e_tests.exe: relative to its folder.
+std::wstring BesideTheTests(std::wstring_view relative);
 
 // Polls pred every few milliseconds until it holds or the time is up.
 bool WaitFor(const std::function<bool()>& pred, Millis timeout = 5000);

@@ -37,12 +37,7 @@ struct DragOptions {
     std::wstring list;  // a UTF-8 file of more names, one a line
 };
 
-std::wstring DragSourcePath() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1) + L"drag_source.exe";
-}
+std::wstring DragSourcePath() { return BesideTheTests(L"drag_source.exe"); }
 
 // One drag from drag_source onto the middle of a control of the program. It
 // runs on while the test looks at the program (a message box holds the drop).

@@ -2,7 +2,6 @@
 // the edit-control messages, typing, keys, clipboard, mouse, scrolling and
 // painting of a bare box, and the column boxes of the real main window.
 #include <windows.h>
-#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include "columns/column_store.h"
 #include "ui/runtime.h"
 #include "ui/text_box_win.h"
+#include "tests/support/accessible_text.h"
 #include "tests/win/win_test_support.h"
 
 using namespace yz;
@@ -271,23 +271,10 @@ TEST_F(TextBoxTest, EuroSignStandsAloneBeforeAnyCharacter) {
 // Screen readers see an editable text whose value is the box's text.
 TEST_F(TextBoxTest, ScreenReadersReadTheTextAsAnEditBox) {
     Set(L"砚舟\r\n词语");
-    IAccessible* acc = nullptr;
-    ASSERT_EQ(AccessibleObjectFromWindow(box_, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&acc)), S_OK);
-    ASSERT_NE(acc, nullptr);
-    VARIANT self;
-    VariantInit(&self);
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    VARIANT role;
-    VariantInit(&role);
-    EXPECT_EQ(acc->get_accRole(self, &role), S_OK);
-    EXPECT_EQ(role.vt, VT_I4);
-    EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
-    BSTR value = nullptr;
-    EXPECT_EQ(acc->get_accValue(self, &value), S_OK);
-    EXPECT_EQ(std::wstring(value ? value : L""), L"砚舟\r\n词语");
-    SysFreeString(value);
-    acc->Release();
+    const test::AccessibleText seen = test::ReadAccessibleText(box_);
+    ASSERT_EQ(seen.found, S_OK);
+    EXPECT_EQ(seen.role, ROLE_SYSTEM_TEXT);
+    EXPECT_EQ(seen.value, L"砚舟\r\n词语");
 }
 
 TEST_F(TextBoxTest, SelectionPositionsCountUtf16Units) {
