@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.20)
 # Checks a release zip as a user would receive it: the program, the read-me and
 # SHA256SUMS inside, the sums right, the program importing only Windows' own
-# DLLs and carrying its version block and manifest.
+# DLLs, its header flags set, and carrying its version block and manifest.
 #   cmake -DZIP=<zip> -DOBJDUMP=<objdump> -DVERSION=<x.y.z> -P check_release.cmake
 foreach(var ZIP OBJDUMP VERSION)
   if(NOT DEFINED ${var})
@@ -59,8 +59,9 @@ if(bare_lf)
   message(FATAL_ERROR "README-zh.txt has a line ending without CR")
 endif()
 
-# Only the system's own DLLs.
+# Only the system's own DLLs, and the header flags.
 include("${CMAKE_CURRENT_LIST_DIR}/check_imports.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/check_header.cmake")
 
 # The resources: version block with this version, and the manifest asking for
 # common controls 6 without moving the process off its ANSI code page.
