@@ -19,7 +19,16 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"YanzhouWindow";
 // A worker's property access, carried out by the main window's procedure.
-constexpr UINT kRunOnWindowThread = WM_APP + 1;
+// Any program may send a window WM_APP + n, so the call has a registered
+// message of its own, and it travels as the number of a call the runtime
+// holds pending: a stray or forged message names nothing that runs.
+UINT RunOnWindowThreadMessage() {
+    static const UINT registered = RegisterWindowMessageW(L"YanzhouCombiner.RunOnWindowThread.1");
+    return registered ? registered : WM_APP + 1;
+}
+std::mutex g_pendingMutex;
+std::map<WPARAM, const std::function<void()>*> g_pendingCalls;   // guarded by g_pendingMutex
+WPARAM g_lastCall = 0;                                            // guarded by g_pendingMutex
 constexpr UINT_PTR kRuntimeSubclass = 0x595A0001;
 
 struct WindowState;
@@ -197,12 +206,24 @@ void Unregister(WindowState* w) {
         }
 }
 
+// Runs the pending call with that number, once; false when there is none.
+bool RunPendingCall(WPARAM number) {
+    const std::function<void()>* fn = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_pendingMutex);
+        auto it = g_pendingCalls.find(number);
+        if (it == g_pendingCalls.end()) return false;
+        fn = it->second;
+        g_pendingCalls.erase(it);
+    }
+    (*fn)();
+    return true;
+}
+
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     WindowState* w = StateOf(hwnd);
+    if (msg == RunOnWindowThreadMessage()) return RunPendingCall(wp) ? 1 : 0;
     switch (msg) {
-    case kRunOnWindowThread:
-        (*reinterpret_cast<const std::function<void()>*>(lp))();
-        return 1;
     case WM_COMMAND:
         if (w && lp) {
             Control* c = ControlOfHwnd(reinterpret_cast<HWND>(lp));
@@ -655,9 +676,18 @@ bool OnWindowThread(const std::function<void()>& fn) {
         ran = true;
         fn();
     };
+    WPARAM number;
+    {
+        std::lock_guard<std::mutex> lock(g_pendingMutex);
+        do number = ++g_lastCall; while (number == 0 || g_pendingCalls.count(number));
+        g_pendingCalls[number] = &wrapped;
+    }
     // Synchronous: the window thread runs it between its own messages (also
     // inside a message box's loop); it never waits for a worker.
-    SendMessageW(main, kRunOnWindowThread, 0, reinterpret_cast<LPARAM>(&wrapped));
+    SendMessageW(main, RunOnWindowThreadMessage(), number, 0);
+    // Still pending when the window was gone before it could run.
+    std::lock_guard<std::mutex> lock(g_pendingMutex);
+    g_pendingCalls.erase(number);
     return ran;
 }
 

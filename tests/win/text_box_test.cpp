@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "ui/runtime.h"
 #include "ui/text_box_win.h"
 #include "tests/support/accessible_text.h"
+#include "tests/support/big_text.h"
 #include "tests/win/win_test_support.h"
 
 using namespace yz;
@@ -1457,6 +1459,27 @@ TEST_F(TextBoxMainWindowTest, MillionLineColumnTakesEditsAnywhere) {
     EXPECT_EQ(Columns().List(1)->MemberCount(), kLines + 2);
     std::printf("[ info ] 1,000,000 lines: SetText %lu ms, four edits %lu ms\n", static_cast<unsigned long>(setMs),
                 static_cast<unsigned long>(editMs));
+}
+
+// 100 MB set into a column by another program's WM_SETTEXT: the column holds
+// all of it, the other columns keep theirs, and the count follows the
+// user's next edit (a WM_SETTEXT from outside is no user edit).
+TEST_F(TextBoxMainWindowTest, HundredMegabytesSetFromOutsideAreHeld) {
+    SetText(kColumnEdit[2], "二\r\n列");
+    const std::wstring labelBefore = Label();
+    const std::wstring big = test::HundredMegabyteText();
+    EXPECT_EQ(SendMessageW(box_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(big.c_str())), TRUE);
+    EXPECT_EQ(static_cast<std::size_t>(SendMessageW(box_, WM_GETTEXTLENGTH, 0, 0)), big.size());
+    ASSERT_NE(TextBoxText(box_), nullptr);
+    EXPECT_EQ(TextBoxText(box_)->size(), std::size_t(100) * test::kBigTextLines);
+    EXPECT_TRUE(*TextBoxText(box_) == GbkFromWide(big)) << "the column's text differs from what was set";
+    EXPECT_EQ(Label(), labelBefore);
+    EXPECT_EQ(GetText(kColumnEdit[2]), "二\r\n列");
+    SendMessageW(box_, EM_SETSEL, INT_MAX, INT_MAX);
+    Type(L"末");
+    EXPECT_EQ(Label(), std::to_wstring(test::kBigTextLines + 1) + L"个");
+    SetText(kColumnEdit[1], "");
+    SetText(kColumnEdit[2], "");
 }
 
 TEST_F(TextBoxMainWindowTest, MillionLinePasteCountsAndUndoes) {

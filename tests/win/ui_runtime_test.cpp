@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -278,6 +279,52 @@ TEST_F(MainWindowTest, WorkerWritesAreCarriedOutOnTheWindowThread) {
     late.join();
     EXPECT_FALSE(ranAfter);
     EXPECT_FALSE(called);
+}
+
+// What a worker's call looks like on the way to the main window, as another
+// program watching the window would see it.
+UINT g_callMessage = 0;
+WPARAM g_callWParam = 0;
+LPARAM g_callLParam = 0;
+LRESULT CALLBACK RecordAppMessages(int code, WPARAM wp, LPARAM lp) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (code == HC_ACTION && sent->hwnd == MainWindow() && sent->message >= WM_APP) {
+        g_callMessage = sent->message;
+        g_callWParam = sent->wParam;
+        g_callLParam = sent->lParam;
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// A replayed or forged call message runs nothing, whatever it carries: the
+// window never calls through a pointer that came with a message.
+TEST_F(MainWindowTest, ForgedWorkerCallsRunNothing) {
+    auto workerCall = [] {
+        bool ran = false;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            ran = OnWindowThread([] {});
+            done = true;
+        });
+        PumpUntil([&] { return done.load(); });
+        worker.join();
+        return ran;
+    };
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordAppMessages, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    g_callMessage = 0;
+    EXPECT_TRUE(workerCall());
+    UnhookWindowsHookEx(hook);
+    ASSERT_NE(g_callMessage, 0u);
+
+    bool forgedRan = false;
+    std::function<void()> forged = [&] { forgedRan = true; };
+    const auto pointer = reinterpret_cast<LPARAM>(&forged);
+    for (UINT msg : {g_callMessage, UINT(WM_APP + 1)})
+        for (WPARAM wp : {g_callWParam, g_callWParam + 1, WPARAM(0), WPARAM(pointer)})
+            for (LPARAM lp : {g_callLParam, LPARAM(0), pointer}) SendMessageW(main_, msg, wp, lp);
+    EXPECT_FALSE(forgedRan);
+    EXPECT_TRUE(workerCall()) << "a worker's call still goes through";
 }
 
 // Column change handling through the real bindings.
