@@ -11,6 +11,8 @@ namespace yz {
 
 namespace {
 
+void (*g_beforeReplace)() = nullptr;
+
 bool WriteAll(HANDLE file, std::string_view bytes) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
@@ -60,6 +62,7 @@ bool WriteWholeFile(std::string_view gbkPath, std::string_view bytes) {
     bool ok = WriteAll(file, bytes);
     ok = ok && FlushFileBuffers(file);
     ok = CloseHandle(file) && ok;
+    if (ok && g_beforeReplace) g_beforeReplace();
     // Only a complete file may take the place of the earlier export; a file
     // another program holds open makes the rename fail and stays as it was.
     ok = ok && MoveFileExW(temp.c_str(), target.c_str(),
@@ -67,6 +70,8 @@ bool WriteWholeFile(std::string_view gbkPath, std::string_view bytes) {
     if (!ok) DeleteFileW(temp.c_str());
     return ok;
 }
+
+void SetBeforeReplaceHook(void (*hook)()) { g_beforeReplace = hook; }
 
 std::string CopyMessage(CopyOutcome outcome) {
     switch (outcome) {

@@ -24,6 +24,10 @@ CopyOutcome PutClipboardText(std::string_view text);
 // True only when all of that succeeded; on false the file at gbkPath is as it
 // was and the temporary file is gone.
 bool WriteWholeFile(std::string_view gbkPath, std::string_view bytes);
+// For tests: runs after the temporary file is written and closed, before it
+// replaces the target, the moment a folder vanishing mid-export hits.
+// nullptr: nothing.
+void SetBeforeReplaceHook(void (*hook)());
 
 // What the user is told: empty when nothing is to be shown.
 std::string CopyMessage(CopyOutcome outcome);

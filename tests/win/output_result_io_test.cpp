@@ -99,6 +99,31 @@ TEST_F(ExportFileTest, PathsThatCannotBeWrittenFail) {
     EXPECT_FALSE(WriteWholeFile("", "ab"));
 }
 
+// The folder vanishes mid-export, after the new text is written and before
+// it takes the old file's place: the export fails, the earlier export is
+// whole (it went with the folder), and once the folder is back the export
+// goes through.
+std::wstring g_vanishFrom, g_vanishTo;
+bool g_vanished = false;
+TEST_F(ExportFileTest, FolderVanishingMidExportFailsAndKeepsTheEarlierFile) {
+    ASSERT_TRUE(WriteWholeFile(pathGbk_, "earlier\r\n"));
+    g_vanishFrom = dir_;
+    g_vanishTo = dir_ + L"-moved";
+    g_vanished = false;
+    SetBeforeReplaceHook([] { g_vanished = MoveFileW(g_vanishFrom.c_str(), g_vanishTo.c_str()); });
+    const bool written = WriteWholeFile(pathGbk_, "later\r\n");
+    SetBeforeReplaceHook(nullptr);
+    ASSERT_TRUE(g_vanished) << GetLastError();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(GetFileAttributesW(dir_.c_str()), INVALID_FILE_ATTRIBUTES) << "the export made the folder again";
+    EXPECT_EQ(ReadFileBytes(g_vanishTo + L"\\砚舟词语组合导出结果.txt"), "earlier\r\n");
+
+    ASSERT_TRUE(MoveFileW(g_vanishTo.c_str(), dir_.c_str()));
+    EXPECT_TRUE(WriteWholeFile(pathGbk_, "later\r\n"));
+    EXPECT_EQ(ReadFileBytes(path_), "later\r\n");
+    EXPECT_EQ(FolderEntries(dir_).size(), 1u) << "a temporary file stayed behind";
+}
+
 TEST(ExportMessageTest, SuccessOnlyWhenWrittenAndFailureNamesTheFile) {
     EXPECT_EQ(ExportMessage(true, "C:\\a\\b.txt"), "导出成功");
     const std::string failed = ExportMessage(false, "C:\\工具\\砚舟词语组合导出结果.txt");
