@@ -32,8 +32,9 @@ bool RestrictDllSearchToSystemFolder() {
 HMODULE LoadSystemLibrary(const wchar_t* fileName) {
     if (HMODULE m = LoadLibraryExW(fileName, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return m;
     // Without the loader update the flag is refused as an invalid parameter:
-    // name the file by its full path instead. The altered search path makes
-    // the DLL's own imports come from its folder, the system folder, too.
+    // name the file by its full path instead. The altered search path looks
+    // for the DLL's own imports in its folder, the system folder, instead of
+    // the program's.
     if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
     const std::wstring path = SystemFolderPath(fileName);
     return path.empty() ? nullptr : LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

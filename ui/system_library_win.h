@@ -25,7 +25,8 @@ bool RestrictDllSearchToSystemFolder();
 HMODULE LoadSystemLibrary(const wchar_t* fileName);
 
 // A function of a system DLL, looked up once by the caller and kept:
-//     static const auto fn = SystemFunction<decltype(&CreateStdAccessibleObject)>(L"oleacc.dll", "CreateStdAccessibleObject");
+//     static const auto create = SystemFunction<decltype(&CreateStdAccessibleObject)>(
+//         L"oleacc.dll", "CreateStdAccessibleObject");
 // nullptr when the DLL or the function is missing.
 template <class Fn>
 Fn SystemFunction(const wchar_t* fileName, const char* name) {
