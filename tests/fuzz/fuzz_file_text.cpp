@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "columns/file_text.h"
+#include "text/text.h"
 #include "text/word_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             end = i;
             break;
         }
-        if (b >= 0x80 && i + 1 < size && data[i + 1] == 0x00) {
+        if (yz::IsLeadByte(b) && i + 1 < size && data[i + 1] == 0x00) {
             end = i;
             break;
         }
-        i += b >= 0x80 ? 2 : 1;
+        i += yz::IsLeadByte(b) ? 2 : 1;
     }
     const std::string text = yz::TextFromFileBytes(bytes, size);
     if (text != std::string(bytes, end)) std::abort();
