@@ -1,5 +1,8 @@
 #include "text/unicode.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace yz {
 
 namespace {
@@ -62,6 +65,12 @@ bool IsValidUtf8(std::string_view bytes, bool& multiByte) {
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
+        // Word lists are mostly ASCII: eight bytes at a time where they are.
+        std::uint64_t eight;
+        if (n - i >= 8 && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080u) == 0)) {
+            i += 8;
+            continue;
+        }
         if (p[i] < 0x80) {
             ++i;
             continue;

@@ -3,9 +3,11 @@
 // million lines, and an edit must cost time in proportion to the lines it
 // touches, not to the lines before it.
 //
-// The text is GBK bytes, read as code page 936 reads them (yz::IsLeadByte),
-// as the word lists read them: the box shows a line break exactly where the
-// column's list cuts a word. CR LF at a character start ends a line. Every position is a byte
+// The text is GBK bytes, read as code page 936 reads them (yz::IsLeadByte,
+// the one reading of the word lists, the search and the file walk too). So
+// the box shows a line break exactly where the column's list cuts a word,
+// and gives back every character the rest of the program converts the
+// same way. CR LF at a character start ends a line. Every position is a byte
 // offset at a character start. Lines wrap at a width in pixels: after a space
 // or a tab, around a two-byte character, or, when nothing else fits, before
 // the character that does not fit.

@@ -41,6 +41,13 @@ TEST(TextFromFileBytes, EndsAtZeroOrCtrlZAtACharacterStart) {
         {"ctrl-z after the euro sign ends", "a\x80\x1A" "b", "a\x80"},
         {"zero after 0xFF ends after it", std::string("a\xFF\0b", 4), "a\xFF"},
         {"trail byte 0x5C and CR kept", "\x81\x5C\x81\r\n", "\x81\x5C\x81\r\n"},
+        // The walk alone, on the bytes of Unicode files (TextFromFile
+        // decodes those before any walk).
+        {"utf-8 bom kept", "\xEF\xBB\xBF" "a\r\n", "\xEF\xBB\xBF" "a\r\n"},
+        // UTF-16 LE "ab": FF FE 61 00 62 00; FF alone, FE takes 61, then 00 ends.
+        {"utf-16 le cut at its first zero", std::string("\xFF\xFE" "a\0b\0", 6), "\xFF\xFE" "a"},
+        // UTF-16 LE of a CJK character: FF FE 4A 55 (U+554A), then 0D 00.
+        {"utf-16 le two-byte unit", std::string("\xFF\xFE\x4A\x55\r\0", 6), "\xFF\xFE\x4A\x55\r"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TextFromFileBytes(c.bytes.data(), c.bytes.size()), c.text) << c.what;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "columns/drop_win.h"
+#include "columns/file_text.h"
 #include "text/word_list.h"
 #include "tests/support/utf16_bytes.h"
 #include "tests/win/win_test_support.h"
@@ -85,6 +86,8 @@ TEST_F(DropReadTest, ContentArrivesUpToTheFirstEndByte) {
         EXPECT_EQ(read.status, FileRead::Ok);
         EXPECT_EQ(read.text, c.text);
         EXPECT_EQ(read.replaced, 0u);
+        // A file without end bytes skips the walk; the result must not differ.
+        EXPECT_EQ(read.text, TextFromFileBytes(c.bytes.data(), c.bytes.size()));
     }
 }
 
