@@ -80,6 +80,21 @@ int main() {
         const auto floor = Time(kRounds, [&] { PutBytesOnly(text); });
         const auto full = Time(kRounds, [&] { PutClipboardText(text); });
         Report(r.what, floor, full);
+        // Where the added time goes: filling a fresh block of the Unicode
+        // form's size with zeros, against converting into it.
+        const std::size_t units = text.size() + 1;
+        auto fresh = [&](bool convert) {
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, units * sizeof(wchar_t));
+            auto* p = static_cast<wchar_t*>(GlobalLock(block));
+            if (convert)
+                MultiByteToWideChar(936, 0, text.data(), int(text.size()), p, int(text.size()));
+            else
+                std::memset(p, 0, units * sizeof(wchar_t));
+            GlobalUnlock(block);
+            GlobalFree(block);
+        };
+        Report("  of it: a fresh block, zeroed vs converted", Time(kRounds, [&] { fresh(false); }),
+               Time(kRounds, [&] { fresh(true); }));
     }
 
     // 1,000,000 lines of four Chinese characters and a number, as GBK and
