@@ -71,6 +71,8 @@ void ImportDroppedFiles(int column, const DroppedFiles& files) {
             // One write of the whole text; the column's change handling runs
             // once before it returns.
             ui::SetText(ui::kColumnEdit[column], plan.text);
+            // Once, after the column shows the text with its "?"s.
+            if (!plan.message.empty()) ui::ShowMessage(plan.message);
             break;
         case ImportPlan::Tell:
             // The column keeps its text, list, count and include box.

@@ -1,7 +1,7 @@
 // Reading a dropped file and deciding what the drop does to the column.
 #include <windows.h>
 
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -18,6 +18,57 @@ using FileHandle = std::unique_ptr<void, HandleCloser>;
 
 // Lengths from 2^31 on do not fit the texts' signed 32-bit lengths.
 constexpr LONGLONG kTooLarge = 0x80000000LL;
+
+// Units of a character: a surrogate pair is one, anything else one unit.
+std::size_t CharUnits(std::u16string_view units, std::size_t k) {
+    const bool pair = units[k] >= 0xD800 && units[k] <= 0xDBFF && k + 1 < units.size() &&
+                      units[k + 1] >= 0xDC00 && units[k + 1] <= 0xDFFF;
+    return pair ? 2 : 1;
+}
+
+// Code page 936 without best-fit look-alikes: a character GBK lacks is a
+// "?" and is counted. usedDefault is set when one was met.
+int ToGbk(const char16_t* units, std::size_t count, char* out, int room, BOOL& usedDefault) {
+    usedDefault = FALSE;
+    return WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(units),
+                               static_cast<int>(count), out, room, "?", &usedDefault);
+}
+
+// The GbkEncoder of dropped Unicode files. Whole chunks convert in one call;
+// only a chunk that met a character GBK lacks is done again a character at
+// a time, so that each such character is one "?" and counted exactly (a
+// "?" of the file itself is not).
+std::size_t EncodeGbk(std::u16string_view units, std::string& out) {
+    constexpr std::size_t kChunk = 1 << 16;
+    std::size_t replaced = 0;
+    std::size_t k = 0;
+    while (k < units.size()) {
+        std::size_t end = std::min(units.size(), k + kChunk);
+        if (end < units.size() && units[end - 1] >= 0xD800 && units[end - 1] <= 0xDBFF) --end;
+        const std::size_t base = out.size();
+        out.resize(base + (end - k) * 2);  // a unit never takes more than two bytes
+        BOOL usedDefault = FALSE;
+        int n = ToGbk(units.data() + k, end - k, out.data() + base, static_cast<int>((end - k) * 2), usedDefault);
+        out.resize(base + static_cast<std::size_t>(std::max(n, 0)));
+        if (usedDefault) {
+            out.resize(base);
+            for (std::size_t c = k; c < end;) {
+                const std::size_t len = CharUnits(units, c);
+                char bytes[8];
+                n = ToGbk(units.data() + c, len, bytes, sizeof bytes, usedDefault);
+                if (usedDefault || n <= 0) {
+                    out.push_back('?');
+                    ++replaced;
+                } else {
+                    out.append(bytes, static_cast<std::size_t>(n));
+                }
+                c += len;
+            }
+        }
+        k = end;
+    }
+    return replaced;
+}
 
 }  // namespace
 
@@ -59,19 +110,18 @@ FileRead ReadTextFile(const std::wstring& name) {
     }
     file.reset();  // the text is read: the file is not held any longer
     bytes.resize(got);
-    // Without a 0x00 or 0x1A byte anywhere the walk takes every byte: keep
-    // the bytes read rather than copy 10 MB of words once more.
-    if (std::memchr(bytes.data(), 0x00, bytes.size()) == nullptr &&
-        std::memchr(bytes.data(), 0x1A, bytes.size()) == nullptr) {
-        result.text = std::move(bytes);
-        return result;
-    }
     try {
-        result.text = TextFromFileBytes(bytes.data(), bytes.size());
+        FileText text = TextFromFile(std::move(bytes), EncodeGbk);
+        result.text = std::move(text.text);
+        result.replaced = text.replaced;
     } catch (const std::bad_alloc&) {
         result.status = FileRead::TooLarge;
     }
     return result;
+}
+
+std::string ReplacedMessage(std::size_t replaced) {
+    return "文件中有" + std::to_string(replaced) + "个字符无法用GBK表示，已替换为“?”";
 }
 
 ImportPlan PlanImport(const DroppedFiles& files) {
@@ -87,6 +137,7 @@ ImportPlan PlanImport(const DroppedFiles& files) {
     if (read.status == FileRead::Ok) {
         plan.action = ImportPlan::Write;
         plan.text = std::move(read.text);
+        if (read.replaced != 0) plan.message = ReplacedMessage(read.replaced);
         return plan;
     }
     plan.action = ImportPlan::Tell;

@@ -65,12 +65,14 @@ private:
 // kept as it is.
 struct FileRead {
     enum Status { Ok, CannotOpen, TooLarge, ReadError } status = Ok;
-    std::string text;  // Ok: the file's text, possibly empty
+    std::string text;           // Ok: the file's text, possibly empty
+    std::size_t replaced = 0;   // Ok: characters GBK lacks, now each a "?"
 };
 
 // Opens with read access and read-write sharing, takes the whole file in one
-// read and closes it again; the text ends at the first 0x00 or 0x1A at a
-// character start. A file of 2^31 bytes or more, or one that does not fit in
+// read and closes it again. A UTF-8 or UTF-16 file is converted to GBK with
+// code page 936 (columns/file_text.h); the text ends at the first zero or
+// Ctrl-Z character. A file of 2^31 bytes or more, or one that does not fit in
 // memory, is TooLarge. An empty name gives the empty text.
 FileRead ReadTextFile(const std::wstring& name);
 
@@ -79,8 +81,12 @@ FileRead ReadTextFile(const std::wstring& name);
 struct ImportPlan {
     enum Action { Nothing, Write, Tell } action = Nothing;
     std::string text;     // Write: the column's new text
-    std::string message;  // Tell: GBK, shown titled "提示"
+    // GBK, shown titled "提示": Tell's reason, or after a Write the number of
+    // characters that had to become "?" (empty when there were none).
+    std::string message;
 };
+// The note after a drop that replaced characters GBK lacks.
+std::string ReplacedMessage(std::size_t replaced);
 ImportPlan PlanImport(const DroppedFiles& files);
 
 // Applies a drop to column 1..4 through the runtime: writes the column's text

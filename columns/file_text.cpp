@@ -1,5 +1,11 @@
 #include "columns/file_text.h"
 
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "text/text.h"
+
 namespace yz {
 
 std::string TextFromFileBytes(const char* data, std::size_t size) {
@@ -8,7 +14,7 @@ std::string TextFromFileBytes(const char* data, std::size_t size) {
     while (i < size) {
         const unsigned char b = static_cast<unsigned char>(data[i]);
         if (b == 0x00 || b == 0x1A) break;
-        if (b >= 0x80) {
+        if (IsLeadByte(b)) {
             // A lead byte as the very last byte is kept: it is a byte of the
             // file, and dropping it would change the file's content silently;
             // the text rules drop a half character where they need to.
@@ -23,6 +29,35 @@ std::string TextFromFileBytes(const char* data, std::size_t size) {
         }
     }
     return std::string(data, i);
+}
+
+FileText TextFromFile(std::string bytes, GbkEncoder encode) {
+    FileText result;
+    const DetectedEncoding detected = DetectEncoding(bytes);
+    if (detected.encoding == TextEncoding::Gbk) {
+        // Without a 0x00 or 0x1A byte anywhere the walk takes every byte:
+        // keep the bytes rather than copy 10 MB of words once more.
+        if (std::memchr(bytes.data(), 0x00, bytes.size()) == nullptr &&
+            std::memchr(bytes.data(), 0x1A, bytes.size()) == nullptr) {
+            result.text = std::move(bytes);
+        } else {
+            result.text = TextFromFileBytes(bytes.data(), bytes.size());
+        }
+        return result;
+    }
+    const std::string_view body = std::string_view(bytes).substr(detected.markLength);
+    std::u16string units = detected.encoding == TextEncoding::Utf8
+                               ? DecodeUtf8(body)
+                               : DecodeUtf16(body, detected.encoding == TextEncoding::Utf16Be);
+    std::string().swap(bytes);  // the file's bytes are not needed any longer
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        if (units[k] == 0x0000 || units[k] == 0x001A) {
+            units.resize(k);
+            break;
+        }
+    }
+    result.replaced = encode(units, result.text);
+    return result;
 }
 
 }  // namespace yz

@@ -26,11 +26,58 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
     return true;
 }
 
+// The text as UTF-16, converted with code page 936 in one call straight into
+// the clipboard's block: a result of a million lines is copied in one pass.
+// nullptr when it cannot be had; Windows then makes the Unicode form from
+// CF_TEXT with the code page of CF_LOCALE.
+HGLOBAL UnicodeBlock(std::string_view text) {
+    // Every GBK character is one UTF-16 unit and at least one byte.
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    if (!block) return nullptr;
+    auto* units = static_cast<wchar_t*>(GlobalLock(block));
+    if (!units) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    const int n = text.empty() ? 0
+                               : MultiByteToWideChar(936, 0, text.data(), static_cast<int>(text.size()), units,
+                                                     static_cast<int>(text.size()));
+    units[n > 0 ? n : 0] = 0;
+    GlobalUnlock(block);
+    if (n <= 0 && !text.empty()) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    // Chinese takes one unit for two bytes: give back the unused half.
+    const SIZE_T used = (static_cast<SIZE_T>(n) + 1) * sizeof(wchar_t);
+    if (used * 4 < GlobalSize(block) * 3)
+        if (HGLOBAL smaller = GlobalReAlloc(block, used, GMEM_MOVEABLE)) block = smaller;
+    return block;
+}
+
+// Chinese (PRC): the text's language, whatever the user's input language.
+HGLOBAL LocaleBlock() {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(LCID));
+    if (!block) return nullptr;
+    if (auto* lcid = static_cast<LCID*>(GlobalLock(block))) {
+        *lcid = MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT);
+        GlobalUnlock(block);
+        return block;
+    }
+    GlobalFree(block);
+    return nullptr;
+}
+
 }  // namespace
 
 CopyOutcome PutClipboardText(std::string_view text) {
     if (!ui::OpenClipboardWithRetry(nullptr)) return CopyOutcome::Busy;
     EmptyClipboard();
+    // The Unicode form and the locale are placed beside the GBK bytes, so that
+    // a Unicode program on a system of another language does not convert the
+    // bytes with its own code page.
+    if (HGLOBAL unicode = UnicodeBlock(text))
+        if (!SetClipboardData(CF_UNICODETEXT, unicode)) GlobalFree(unicode);
     CopyOutcome outcome = CopyOutcome::NotPlaced;
     if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1)) {
         if (void* p = GlobalLock(block)) {
@@ -43,6 +90,8 @@ CopyOutcome PutClipboardText(std::string_view text) {
         }
         if (block) GlobalFree(block);
     }
+    if (HGLOBAL locale = LocaleBlock())
+        if (!SetClipboardData(CF_LOCALE, locale)) GlobalFree(locale);
     CloseClipboard();
     return outcome;
 }

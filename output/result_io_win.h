@@ -9,13 +9,14 @@
 namespace yz {
 
 enum class CopyOutcome {
-    Placed,     // the clipboard holds the text as CF_TEXT, nothing else
+    Placed,     // the clipboard holds the text (CF_TEXT, CF_UNICODETEXT, CF_LOCALE)
     Busy,       // another program kept the clipboard open; it is unchanged
     NotPlaced,  // opened and emptied, but the text could not be handed over
 };
 
-// Replaces the clipboard's contents by the GBK bytes of text as CF_TEXT, the
-// bytes as they are plus one zero. Opening is retried for about 100 ms, since
+// Replaces the clipboard's contents by text: CF_TEXT, the GBK bytes as they
+// are plus one zero; CF_UNICODETEXT, converted with code page 936; and
+// CF_LOCALE, Chinese (PRC). Opening is retried for about 100 ms, since
 // another program (or Wine's clipboard manager) may hold it for a moment.
 CopyOutcome PutClipboardText(std::string_view text);
 

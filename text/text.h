@@ -1,11 +1,10 @@
 // Text rules every handler relies on.
 //
 // A text is a std::string of GBK (code page 936) bytes. The empty string stands
-// for the absent text. A byte of 0x80 or above is the lead byte of a two-byte
-// character and the byte after it is its trail byte, whatever its value; this
-// rule is fixed and never asked of the system. Positions are 1-based byte
-// positions, -1 means "not found". Functions here hold no state and may run on
-// any thread.
+// for the absent text. Characters are read as code page 936 reads them (see
+// IsLeadByte); the rule is fixed and never asked of the system. Positions are
+// 1-based byte positions, -1 means "not found". Functions here hold no state
+// and may run on any thread.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +16,12 @@
 
 namespace yz {
 
-inline bool IsLeadByte(unsigned char b) { return b >= 0x80; }
+// Code page 936's reading, the one every part of the program walks texts by:
+// a byte from 0x81 to 0xFE leads a two-byte character and takes the byte
+// after it as its trail, whatever its value; 0x80 (the euro sign) and 0xFF
+// stand alone. The word lists, the text boxes and Windows' own conversions
+// must agree, or a line break after "€" splits in one place and not another.
+inline bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
 // Full-width forms, the ideographic space, the wave dash and the stars folded
 // to their ASCII look-alikes; a lead byte at the very end is dropped.

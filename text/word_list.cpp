@@ -32,10 +32,11 @@ void WordList::Split() {
     starts_.reserve(n / 16 + 1);
     ends_.reserve(n / 16 + 1);
     // A CR counts only where a character starts. The byte after any byte
-    // below 0x80 starts a character (that byte ended a character either way),
-    // so a CR starts one exactly when the run of bytes of 0x80 or above before
-    // it, back to the last known start, has even length: they pair up as lead
-    // and trail. This lets memchr find the CRs and keeps the walk one pass.
+    // that cannot lead starts a character (that byte ended a character either
+    // way, as a trail or alone), so a CR starts one exactly when the run of
+    // lead bytes before it, back to the last known start, has even length:
+    // they pair up as lead and trail. This lets memchr find the CRs and keeps
+    // the walk one pass.
     std::size_t start = 0;  // start of the current piece
     std::size_t known = 0;  // a position known to start a character
     std::size_t i = 0;
@@ -44,7 +45,7 @@ void WordList::Split() {
         if (hit == nullptr) break;
         const std::size_t cr = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
         std::size_t j = cr;
-        while (j > known && static_cast<unsigned char>(p[j - 1]) >= 0x80) --j;
+        while (j > known && IsLeadByte(static_cast<unsigned char>(p[j - 1]))) --j;
         const bool atStart = ((cr - j) & 1u) == 0;
         if (atStart && p[cr + 1] == '\n') {
             starts_.push_back(static_cast<std::uint32_t>(start));
@@ -52,7 +53,7 @@ void WordList::Split() {
             start = cr + 2;
             i = start;
         } else {
-            // A CR (below 0x80) ends a character whether lead, trail or alone.
+            // A CR cannot lead: it ends a character whether trail or alone.
             i = cr + 1;
         }
         known = i;

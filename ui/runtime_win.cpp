@@ -322,6 +322,10 @@ ControlStyle StyleOf(Kind kind) {
 bool CreateControl(WindowState& w, Control& c, HWND parent, HFONT font) {
     const ControlSpec& s = *c.spec;
     ControlStyle st = StyleOf(s.kind);
+    // Words are cut at CR LF only: the columns mend the line ends of what
+    // comes in from outside.
+    for (int k = 1; k <= 4; ++k)
+        if (s.kind == Kind::TextBox && std::string_view(s.name) == kColumnEdit[k]) st.style |= kTextBoxCrLfLines;
     c.hwnd = CreateWindowExW(st.exStyle, st.cls, WideFromGbk(s.caption).c_str(), st.style, s.x, s.y, s.width,
                              s.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)),
                              GetModuleHandleW(nullptr), nullptr);

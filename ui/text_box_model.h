@@ -3,10 +3,10 @@
 // million lines, and an edit must cost time in proportion to the lines it
 // touches, not to the lines before it.
 //
-// The text is GBK bytes, read as code page 936 reads them: a byte from 0x81
-// to 0xFE leads a two-byte character and takes the next byte as its trail,
-// whatever its value; 0x80 (the euro sign) and 0xFF stand alone. So the box
-// shows and gives back every character the rest of the program converts the
+// The text is GBK bytes, read as code page 936 reads them (yz::IsLeadByte,
+// the one reading of the word lists, the search and the file walk too). So
+// the box shows a line break exactly where the column's list cuts a word,
+// and gives back every character the rest of the program converts the
 // same way. CR LF at a character start ends a line. Every position is a byte
 // offset at a character start. Lines wrap at a width in pixels: after a space
 // or a tab, around a two-byte character, or, when nothing else fits, before
@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/text.h"
 
 namespace yz::ui {
 
@@ -65,7 +67,7 @@ public:
     bool CaretAfterWrap() const { return afterWrap_; }
 
     // --- Characters ---
-    static bool IsLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+    static bool IsLead(unsigned char b) { return IsLeadByte(b); }
     std::size_t CharLength(std::size_t offset) const;   // 1, 2, or 0 at the end
     std::size_t NextChar(std::size_t offset) const;     // CR LF counts as one step
     std::size_t PrevChar(std::size_t offset) const;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "text/line_ends.h"
 #include "ui/runtime.h"
 #include "ui/text_box_model.h"
 
@@ -81,6 +82,12 @@ struct Box {
 };
 
 Box* BoxOf(HWND hwnd) { return reinterpret_cast<Box*>(GetWindowLongPtrW(hwnd, 0)); }
+
+// A text arriving other than by typing, as the box keeps it.
+std::string Incoming(HWND hwnd, std::string gbk) {
+    if (GetWindowLongW(hwnd, GWL_STYLE) & kTextBoxCrLfLines) return CrLfLineEnds(std::move(gbk));
+    return gbk;
+}
 
 int MeasureChar(void* context, unsigned code) {
     Box* box = static_cast<Box*>(context);
@@ -235,7 +242,7 @@ void Paste(Box& box) {
         }
     }
     CloseClipboard();
-    if (any) ReplaceSelection(box, gbk);
+    if (any) ReplaceSelection(box, Incoming(box.hwnd, std::move(gbk)));
 }
 
 void Clear(Box& box) { ReplaceSelection(box, {}); }
@@ -622,7 +629,7 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             ApplyFont(*box, nullptr);
             const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lp);
             if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
-                box->model.SetText(GbkFromWide(cs->lpszName));
+                box->model.SetText(Incoming(hwnd, GbkFromWide(cs->lpszName)));
         }
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
@@ -767,7 +774,7 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     // --- The edit-control messages ---
     case WM_SETTEXT: {
         const auto* wide = reinterpret_cast<const wchar_t*>(lp);
-        m.SetText(GbkFromWide(wide ? wide : L""));
+        m.SetText(Incoming(hwnd, GbkFromWide(wide ? wide : L"")));
         TextReplaced(b);
         return TRUE;
     }
@@ -804,7 +811,7 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case EM_REPLACESEL: {
         const auto* wide = reinterpret_cast<const wchar_t*>(lp);
-        ReplaceSelection(b, GbkFromWide(wide ? wide : L""), wp != 0);
+        ReplaceSelection(b, Incoming(hwnd, GbkFromWide(wide ? wide : L"")), wp != 0);
         return 0;
     }
     case EM_UNDO:
@@ -923,7 +930,7 @@ bool SetTextBoxText(HWND hwnd, std::string text) {
     if (!IsTextBox(hwnd)) return false;
     Box* box = BoxOf(hwnd);
     if (!box) return false;
-    box->model.SetText(std::move(text));
+    box->model.SetText(Incoming(hwnd, std::move(text)));
     TextReplaced(*box);
     return true;
 }

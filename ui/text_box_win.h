@@ -22,6 +22,12 @@ namespace yz::ui {
 
 inline constexpr wchar_t kTextBoxClass[] = L"YanzhouTextBox";
 
+// Style bit of the box's own (free among the edit styles): every text that
+// comes in other than by typing (WM_SETTEXT, EM_REPLACESEL, a paste, the
+// program's own writes) gets CR LF for its bare CR and LF. The word columns
+// have it; a box without it keeps its text as it is given.
+inline constexpr DWORD kTextBoxCrLfLines = 0x4000;
+
 // Registers the window class once; true when it is available.
 bool RegisterTextBoxClass();
 bool IsTextBox(HWND hwnd);

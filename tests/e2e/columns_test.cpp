@@ -27,13 +27,21 @@ void Tick(App& app, int column) {
 TEST(Columns, CountLabelAndIncludeBoxFollowTheText) {
     struct Case {
         const char* text;
+        const char* shown;  // what the column holds: bare LF and CR become CR LF
         const char* label;
     };
     // The empty text comes last: replacing an empty box with "" is no change.
     const Case cases[] = {
-        {"a", "1个"},           {"a\r\nb", "2个"}, {"a\r\nb\r\n", "2个"}, {"a\r\n\r\nb", "3个"},
-        {"\r\n", "1个"},        {" ", "1个"},      {"a\nb", "1个"},       {"词一\r\n词二", "2个"},
-        {"", "0个"},
+        {"a", "a", "1个"},
+        {"a\r\nb", "a\r\nb", "2个"},
+        {"a\r\nb\r\n", "a\r\nb\r\n", "2个"},
+        {"a\r\n\r\nb", "a\r\n\r\nb", "3个"},
+        {"\r\n", "\r\n", "1个"},
+        {" ", " ", "1个"},
+        {"a\nb", "a\r\nb", "2个"},
+        {"a\rb\n\n", "a\r\nb\r\n\r\n", "3个"},
+        {"词一\r\n词二", "词一\r\n词二", "2个"},
+        {"", "", "0个"},
     };
     App app;
     for (const auto& k : cases) {
@@ -41,7 +49,7 @@ TEST(Columns, CountLabelAndIncludeBoxFollowTheText) {
             SCOPED_TRACE("column " + std::to_string(c) + ", case " + std::to_string(&k - cases));
             if (c > 1) Tick(app, c);
             app.TypeAsUser(kColumnEdit[c], k.text);
-            EXPECT_EQ(app.Text(kColumnEdit[c]), k.text);
+            EXPECT_EQ(app.Text(kColumnEdit[c]), k.shown);
             EXPECT_EQ(app.Text(kColumnLabel[c]), k.label);
             // Only a wholly empty text unticks; one line break or a space does not.
             if (c > 1) {

@@ -176,20 +176,43 @@ bool FileExists(const std::wstring& path) {
 
 // --- Clipboard ---
 
-std::optional<std::string> ClipboardBytes(UINT format) {
+// The data of one format as T, or nothing when the clipboard lacks it.
+template <class T, class Read>
+std::optional<T> ClipboardData(UINT format, Read read) {
     if (!OpenClipboardRetry()) Fail("the clipboard stays locked");
-    std::optional<std::string> out;
+    std::optional<T> out;
     if (HANDLE h = GetClipboardData(format)) {
-        if (auto* p = static_cast<const char*>(GlobalLock(h))) {
-            SIZE_T size = GlobalSize(h);
-            SIZE_T n = 0;
-            while (n < size && p[n]) ++n;
-            out = std::string(p, n);
+        if (const void* p = GlobalLock(h)) {
+            out = read(p, GlobalSize(h));
             GlobalUnlock(h);
         }
     }
     CloseClipboard();
     return out;
+}
+
+std::optional<std::wstring> ClipboardUnicode() {
+    return ClipboardData<std::wstring>(CF_UNICODETEXT, [](const void* p, SIZE_T size) {
+        const auto* units = static_cast<const wchar_t*>(p);
+        SIZE_T n = 0;
+        while (n < size / sizeof(wchar_t) && units[n]) ++n;
+        return std::wstring(units, n);
+    });
+}
+
+std::optional<std::string> ClipboardBytes(UINT format) {
+    return ClipboardData<std::string>(format, [](const void* p, SIZE_T size) {
+        const auto* bytes = static_cast<const char*>(p);
+        SIZE_T n = 0;
+        while (n < size && bytes[n]) ++n;
+        return std::string(bytes, n);
+    });
+}
+
+std::optional<DWORD> ClipboardLocale() {
+    return ClipboardData<DWORD>(CF_LOCALE, [](const void* p, SIZE_T size) {
+        return size >= sizeof(DWORD) ? *static_cast<const DWORD*>(p) : DWORD{0};
+    });
 }
 
 bool SetClipboardBytes(std::string_view bytes, UINT format) {

@@ -61,6 +61,8 @@ bool FileExists(const std::wstring& path);
 // --- Clipboard (opened in a short retry loop: Wine's clipboard manager may
 // hold it for a moment) ---
 std::optional<std::string> ClipboardBytes(UINT format = CF_TEXT);  // up to the first zero
+std::optional<std::wstring> ClipboardUnicode();  // CF_UNICODETEXT up to the first zero
+std::optional<DWORD> ClipboardLocale();          // CF_LOCALE
 bool SetClipboardBytes(std::string_view bytes, UINT format = CF_TEXT);
 bool EmptyTheClipboard();
 

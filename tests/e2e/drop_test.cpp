@@ -110,10 +110,10 @@ TEST(FileDrop, ADroppedFileBecomesTheColumnAndTheNextDropReplacesIt) {
 
     const std::wstring words = app.InFolder("词语.txt");
     ASSERT_TRUE(WriteFileBytes(words, "a\r\nb\r\n"));
-    // A name outside GBK opens too; UTF-8 content and its byte-order mark
-    // arrive unconverted.
+    // A name outside GBK opens too. Notepad's UTF-8 (a byte-order mark, 词
+    // and 语) with a bare LF arrives as GBK with CR LF line ends.
     const std::wstring utf8 = app.Folder() + L"\\\uD55C\u0E01.txt";
-    ASSERT_TRUE(WriteFileBytes(utf8, "\xEF\xBB\xBF" "c\r\nd\r\ne"));
+    ASSERT_TRUE(WriteFileBytes(utf8, "\xEF\xBB\xBF\xE8\xAF\x8D\n\xE8\xAF\xAD\r\ne"));
     const std::wstring empty = app.InFolder("空.txt");
     ASSERT_TRUE(WriteFileBytes(empty, ""));
 
@@ -125,8 +125,8 @@ TEST(FileDrop, ADroppedFileBecomesTheColumnAndTheNextDropReplacesIt) {
     };
     const Step steps[] = {
         {"a word file", words, {}, {"a\r\nb\r\n", "2个", true}},
-        {"another file replaces it, Ctrl held", utf8, {"ctrl"}, {"\xEF\xBB\xBF" "c\r\nd\r\ne", "3个", true}},
-        {"the same file again, Shift held", utf8, {"shift"}, {"\xEF\xBB\xBF" "c\r\nd\r\ne", "3个", true}},
+        {"another file replaces it, Ctrl held", utf8, {"ctrl"}, {"词\r\n语\r\ne", "3个", true}},
+        {"the same file again, Shift held", utf8, {"shift"}, {"词\r\n语\r\ne", "3个", true}},
         {"an empty file empties the column", empty, {}, {"", "0个", false}},
     };
     const unsigned long effects[] = {DROPEFFECT_COPY, DROPEFFECT_COPY, DROPEFFECT_MOVE, DROPEFFECT_COPY};
@@ -221,6 +221,25 @@ TEST(FileDrop, ADropThatCannotBeReadKeepsTheColumnAndTellsTheUser) {
         EXPECT_EQ(StateOf(app, 3), before);
     }
     CloseHandle(lock);
+}
+
+// A UTF-16 export with a character GBK lacks: the column takes the words
+// with a "?" in its place, and the user is told once, after the drop.
+TEST(FileDrop, CharactersGbkLacksAreCountedOnceAfterTheDrop) {
+    App app;
+    const std::wstring file = app.InFolder("导出.txt");
+    // FF FE, then «词\n😀\n语» in UTF-16 LE.
+    ASSERT_TRUE(WriteFileBytes(file, std::string("\xFF\xFE\xCD\x8B\n\0\x3D\xD8\x00\xDE\n\0\xED\x8B", 14)));
+    Drag drag(app, "编辑框_第四列", {file});
+    const HWND box = app.FindMessageBox("提示", 15000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(app.MessageText(box), "文件中有1个字符无法用GBK表示，已替换为“?”");
+    EXPECT_EQ(StateOf(app, 4), (ColumnState{"词\r\n?\r\n语", "3个", false}));
+    app.CloseMessageBox(box);
+    const DragResult r = drag.Wait();
+    ASSERT_TRUE(r.finished) << "exit code " << r.exitCode;
+    EXPECT_EQ(r.hr, kFail);
+    EXPECT_TRUE(app.ExpectNoMessageBox(200)) << "told once";
 }
 
 TEST(FileDrop, RefusedDragsChangeNothing) {

@@ -82,6 +82,23 @@ TEST(ResultOutput, ExportsAndCopiesExactlyTheBoxText) {
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("砚舟\r\n乗表\r\n"));
 }
 
+// Another program reads the copy in every form: the GBK bytes, the same
+// text as Unicode (converted with code page 936 by the program, not with the
+// code page of the input language) and the locale Chinese (PRC). The program
+// is asked to switch to English (US) first; Wine 8 keeps its layout, Windows
+// switches.
+TEST(ResultOutput, CopyPlacesUnicodeAndTheChineseLocale) {
+    App app;
+    app.Post(app.hwnd(), WM_INPUTLANGCHANGEREQUEST, 0, static_cast<LPARAM>(0x04090409));
+    app.SetText("编辑框_结果", "砚舟€\r\n乗表\r\n");
+    ASSERT_TRUE(SetClipboardBytes("earlier"));
+    app.Click("按钮_复制");
+    EXPECT_TRUE(app.ExpectNoMessageBox());
+    EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("砚舟€\r\n乗表\r\n"));
+    EXPECT_EQ(ClipboardUnicode(), std::optional<std::wstring>(L"砚舟\u20AC\r\n乗表\r\n"));
+    EXPECT_EQ(ClipboardLocale(), std::optional<DWORD>(0x0804));
+}
+
 TEST(ResultOutput, EmptyBoxExportsZeroBytesAndEmptiesTheClipboard) {
     App app;
     ASSERT_TRUE(SetClipboardBytes("earlier"));

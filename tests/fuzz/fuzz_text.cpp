@@ -13,7 +13,7 @@
 
 namespace {
 
-// Which bytes start a character: a byte of 0x80+ owns the byte after it.
+// Which bytes start a character: a lead byte owns the byte after it.
 std::vector<bool> CharacterStarts(std::string_view s) {
     std::vector<bool> starts(s.size(), false);
     bool trail = false;
@@ -23,7 +23,7 @@ std::vector<bool> CharacterStarts(std::string_view s) {
             continue;
         }
         starts[i] = true;
-        trail = static_cast<unsigned char>(s[i]) >= 0x80;
+        trail = yz::IsLeadByte(static_cast<unsigned char>(s[i]));
     }
     return starts;
 }
@@ -51,7 +51,7 @@ std::string ReferenceFold(std::string_view s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
+        if (!yz::IsLeadByte(b)) {
             out += static_cast<char>(b);
             continue;
         }

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/text_box_model.h"
+#include "text/text.h"
 
 namespace yz::reference {
 
-// A text cut at CR LF where a character starts (a byte of 0x80 or more takes
-// the next one with it); an unfinished last piece is a line too. Columns and
+// A text cut at CR LF where a character starts (a lead byte takes the next
+// one with it); an unfinished last piece is a line too. Columns and
 // the result box are cut alike.
 inline std::vector<std::string> CutLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -25,7 +25,7 @@ inline std::vector<std::string> CutLines(const std::string& text) {
             i += 2;
             continue;
         }
-        const std::size_t step = static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
+        const std::size_t step = IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
         current.append(text, i, step);
         i += step;
     }
@@ -33,14 +33,13 @@ inline std::vector<std::string> CutLines(const std::string& text) {
     return lines;
 }
 
-// Where the text box's characters start (code page 936's lead bytes), the
-// end included.
+// Where the characters start, the end included.
 inline std::vector<bool> TextBoxCharStarts(const std::string& s) {
     std::vector<bool> starts(s.size() + 1, false);
     std::size_t i = 0;
     while (i < s.size()) {
         starts[i] = true;
-        i += ui::TextBoxModel::IsLead(static_cast<unsigned char>(s[i])) ? 2 : 1;
+        i += IsLeadByte(static_cast<unsigned char>(s[i])) ? 2 : 1;
     }
     starts[s.size()] = true;
     return starts;

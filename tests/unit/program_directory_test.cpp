@@ -24,6 +24,8 @@ TEST(DirectoryOfModulePath, CutsBeforeTheLastRealBackslash) {
         {"C:\\淺", "C:"},
         {"乗.exe", ""},
         {"C:\\工具\\表\\b.exe", "C:\\工具\\表"},
+        // The euro sign is one byte: the backslash after it is a real one.
+        {"C:\\€\\a.exe", "C:\\€"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DirectoryOfModulePath(c.path), c.dir) << testing::PrintToString(c.path);

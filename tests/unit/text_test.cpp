@@ -33,8 +33,12 @@ TEST(FoldFullWidth, FoldsOnlyTheListedCharacters) {
         {"个", "个"},
         {"1\xA3", "1"},                          // half a character at the end dropped
         {"\xA3", ""},
-        // A3 is the trail of 80 A3, so A3 B3 is no «３»; B3 is then half a character.
-        {"\x80\xA3\xB3", "\x80\xA3"},
+        // 80 (the euro sign) stands alone, so A3 B3 after it is «３»; a lead
+        // byte takes the byte after it, so 81 A3 is one character and B3 is
+        // half a character at the end.
+        {"\x80\xA3\xB3", "\x80" "3"},
+        {"\x81\xA3\xB3", "\x81\xA3"},
+        {"\xFF\xA3\xB0", "\xFF" "0"},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const Case& c : cases) {

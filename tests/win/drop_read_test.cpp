@@ -11,6 +11,7 @@
 #include "columns/drop_win.h"
 #include "columns/file_text.h"
 #include "text/word_list.h"
+#include "tests/support/utf16_bytes.h"
 #include "tests/win/win_test_support.h"
 
 namespace yz {
@@ -59,7 +60,7 @@ protected:
     std::vector<std::wstring> files_;
 };
 
-TEST_F(DropReadTest, ContentArrivesUnconvertedUpToTheFirstEndByte) {
+TEST_F(DropReadTest, ContentArrivesUpToTheFirstEndByte) {
     struct Case {
         const char* what;
         std::string bytes;
@@ -67,14 +68,13 @@ TEST_F(DropReadTest, ContentArrivesUnconvertedUpToTheFirstEndByte) {
     };
     const Case cases[] = {
         {"CR LF lines", "a\r\nb\r\n", "a\r\nb\r\n"},
+        // Line ends are the column box's to mend, not the reading's.
         {"LF lines stay LF", "a\nb\n", "a\nb\n"},
-        {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF\xE8\xAF\x8D\r\n", "\xEF\xBB\xBF\xE8\xAF\x8D\r\n"},
         {"GBK", "\xB4\xCA\xD3\xEF\r\n\xD7\xE9\xBA\xCF", "\xB4\xCA\xD3\xEF\r\n\xD7\xE9\xBA\xCF"},
         {"zero byte", std::string("abc\0def", 7), "abc"},
         {"Ctrl-Z", "abc\x1A" "def", "abc"},
         {"0x1A as a trail byte is kept", "\xB0\x1A" "x\x1A" "y", "\xB0\x1A" "x"},
         {"lead byte before a zero", std::string("ab\xB0\0cd", 6), "ab"},
-        {"UTF-16", std::string("\xFF\xFE" "a\0b\0", 6), "\xFF\xFE" "a"},
         {"empty", "", ""},
         {"starts with zero", std::string("\0abc", 4), ""},
         {"starts with Ctrl-Z", "\x1A" "abc", ""},
@@ -85,9 +85,48 @@ TEST_F(DropReadTest, ContentArrivesUnconvertedUpToTheFirstEndByte) {
         const FileRead read = ReadTextFile(Write(L"f.txt", c.bytes));
         EXPECT_EQ(read.status, FileRead::Ok);
         EXPECT_EQ(read.text, c.text);
+        EXPECT_EQ(read.replaced, 0u);
         // A file without end bytes skips the walk; the result must not differ.
         EXPECT_EQ(read.text, TextFromFileBytes(c.bytes.data(), c.bytes.size()));
     }
+}
+
+// Unicode files through code page 936 itself: the euro sign is its byte
+// 0x80, and each character it lacks is one "?", counted; a "?" of the file
+// is not.
+TEST_F(DropReadTest, UnicodeFilesAreConvertedWithCodePage936) {
+    auto utf16 = [](std::wstring_view w, bool bigEndian) { return test::Utf16Bytes(w, bigEndian); };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string text;
+        std::size_t replaced;
+    };
+    const Case cases[] = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF\xE8\xAF\x8D\r\n", "词\r\n", 0},
+        {"UTF-8 without a mark", "\xE8\xAF\x8D\xE8\xAF\xAD\xE2\x82\xAC", "词语€", 0},
+        {"UTF-16 LE", utf16(L"词语\r\n€", false), "词语\r\n€", 0},
+        {"UTF-16 BE", utf16(L"词语\r\n€", true), "词语\r\n€", 0},
+        {"emoji, Hangul and a real ?", utf16(L"a\U0001F600\uD55C?\u00E9", false), "a???é", 2},
+        {"unpaired surrogate", utf16(std::wstring(L"a\xD800" L"b"), false), "a?b", 1},
+        {"zero after decoding", utf16(std::wstring(L"ab\0cd", 5), false), "ab", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileRead read = ReadTextFile(Write(L"u.txt", c.bytes));
+        EXPECT_EQ(read.status, FileRead::Ok);
+        EXPECT_EQ(read.text, c.text);
+        EXPECT_EQ(read.replaced, c.replaced);
+    }
+    // Past the converter's chunk, with the misses far apart: still counted
+    // one by one.
+    std::wstring many;
+    for (int i = 0; i < 200000; ++i) many += i % 50000 == 7 ? L"\U0001F600" : L"词";
+    const FileRead read = ReadTextFile(Write(L"many.txt", utf16(many, false)));
+    EXPECT_EQ(read.replaced, 4u);
+    EXPECT_EQ(read.text.size(), 2u * 199996u + 4u);
+    EXPECT_EQ(PlanImport(FilesFromNames({Write(L"one.txt", utf16(L"a\U0001F600", false))})).message,
+              "文件中有1个字符无法用GBK表示，已替换为“?”");
 }
 
 TEST_F(DropReadTest, FilesThatCannotBeReadAreToldApart) {

@@ -170,6 +170,61 @@ TEST(ClipboardTest, PlacesTheBytesAsTheyAreAndReplacesWhatWasThere) {
     }
 }
 
+std::wstring ClipboardUnicode() {
+    if (!OpenClipboardSoon()) return L"<not opened>";
+    std::wstring out = L"<no CF_UNICODETEXT>";
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+            out = p;
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    return out;
+}
+
+LCID ClipboardLocale() {
+    if (!OpenClipboardSoon()) return 0;
+    LCID lcid = 0;
+    if (HANDLE h = GetClipboardData(CF_LOCALE)) {
+        if (const auto* p = static_cast<const LCID*>(GlobalLock(h))) {
+            lcid = *p;
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    return lcid;
+}
+
+// With the thread's input language English (US), a Unicode program pasting
+// must still get the Chinese text: the Unicode form is placed, converted
+// with code page 936, and the locale says Chinese (PRC).
+TEST(ClipboardTest, PlacesUnicodeAndTheChineseLocaleBesideTheBytes) {
+    const HKL before = GetKeyboardLayout(0);
+    // Wine 8 keeps its X11 layout (LoadKeyboardLayout gives the current one
+    // back); Windows switches.
+    LoadKeyboardLayoutW(L"00000409", KLF_ACTIVATE);
+    std::printf("[ info ] input language during the copy: %08lx\n",
+                static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(GetKeyboardLayout(0))));
+    const struct {
+        std::string gbk;
+        std::wstring unicode;
+    } cases[] = {
+        {"砚舟\r\n乗表\r\n", L"砚舟\r\n乗表\r\n"},   // 乗 ends in the byte 0x5C
+        {"a€\r\n", L"a\u20AC\r\n"},                    // the euro sign is the byte 0x80
+        {"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gbk);
+        PutUnicodeText(L"earlier content");
+        ASSERT_EQ(PutClipboardText(c.gbk), CopyOutcome::Placed);
+        EXPECT_EQ(ClipboardText(), c.gbk);
+        EXPECT_EQ(ClipboardUnicode(), c.unicode);
+        EXPECT_EQ(ClipboardLocale(), 0x0804u);
+    }
+    ActivateKeyboardLayout(before, 0);
+}
+
 TEST(ClipboardTest, HeldByAnotherThreadGivesBusyAfterBriefRetriesAndChangesNothing) {
     PutUnicodeText(L"kept");
     HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);

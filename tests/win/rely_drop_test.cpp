@@ -19,6 +19,7 @@
 #include "text/text.h"
 #include "text/word_list.h"
 #include "ui/runtime.h"
+#include "tests/support/utf16_bytes.h"
 #include "tests/win/win_test_support.h"
 
 using namespace yz;
@@ -33,16 +34,6 @@ std::string RandomBytes(std::mt19937& rng, std::size_t n, int lo, int hi) {
     std::uniform_int_distribution<int> byte(lo, hi);
     std::string s(n, '\0');
     for (char& c : s) c = static_cast<char>(byte(rng));
-    return s;
-}
-
-std::string Utf16(const std::wstring& w, bool bigEndian) {
-    std::string s = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (wchar_t c : w) {
-        const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
-        s += bigEndian ? hi : lo;
-        s += bigEndian ? lo : hi;
-    }
     return s;
 }
 
@@ -104,8 +95,8 @@ TEST_F(RelyDropTest, HostileContentsBecomeConsistentColumnsAndARunOverThemEnds) 
         // box lays out such a line slowly under Wine (45 s for 100 KB).
         {"only bytes of 0x80 and above", RandomBytes(rng, 8 * 1024, 0x80, 0xFF)},
         {"lead bytes before line ends", leadsAndLineEnds},
-        {"UTF-16 little-endian", Utf16(L"\u8BCD\u8BED\r\n\u7EC4\u5408\r\n", false)},
-        {"UTF-16 big-endian", Utf16(L"\u8BCD\u8BED\r\n\u7EC4\u5408\r\n", true)},
+        {"UTF-16 little-endian", test::Utf16Bytes(std::wstring(L"\u8BCD\u8BED\r\n\u7EC4\u5408\r\n"), false)},
+        {"UTF-16 big-endian", test::Utf16Bytes(std::wstring(L"\u8BCD\u8BED\r\n\u7EC4\u5408\r\n"), true)},
         {"0xFF bytes in lines", ffLines},
         {"bare CR and LF", std::string(10000, '\r') + std::string(10000, '\n')},
         {"empty", ""},

@@ -250,6 +250,30 @@ TEST_F(TextBoxTest, TextRoundTripsAsUtf16OutsideAndGbkInside) {
     DestroyWindow(titled);
 }
 
+// Line ends are mended only in a box that asks for it: the result box keeps
+// what it is given, a column box gets CR LF for every bare CR and LF that
+// comes in other than by typing.
+TEST_F(TextBoxTest, OnlyABoxWithCrLfLinesMendsIncomingLineEnds) {
+    for (const bool mend : {false, true}) {
+        SCOPED_TRACE(mend ? "with kTextBoxCrLfLines" : "without");
+        const LONG style = GetWindowLongW(box_, GWL_STYLE);
+        SetWindowLongW(box_, GWL_STYLE, mend ? style | kTextBoxCrLfLines : style & ~static_cast<LONG>(kTextBoxCrLfLines));
+        Set(L"a\nb\rc\r\n");
+        EXPECT_EQ(Gbk(), mend ? "a\r\nb\r\nc\r\n" : "a\nb\rc\r\n") << "WM_SETTEXT";
+        SendMessageW(box_, EM_SETSEL, 0, -1);
+        SendMessageW(box_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"x\ny"));
+        EXPECT_EQ(Gbk(), mend ? "x\r\ny" : "x\ny") << "EM_REPLACESEL";
+        PutClipboard(box_, L"p\rq");
+        SendMessageW(box_, EM_SETSEL, 0, -1);
+        SendMessageW(box_, WM_PASTE, 0, 0);
+        EXPECT_EQ(Gbk(), mend ? "p\r\nq" : "p\rq") << "paste";
+        ASSERT_TRUE(SetTextBoxText(box_, "m\nn"));
+        EXPECT_EQ(Gbk(), mend ? "m\r\nn" : "m\nn") << "the program's own write";
+        EXPECT_EQ(SendMessageW(box_, EM_GETLINECOUNT, 0, 0), mend ? 2 : 1);
+        SetWindowLongW(box_, GWL_STYLE, style);
+    }
+}
+
 // Code page 936 spells the euro sign as the single byte 0x80: the box keeps
 // it apart from the character after it, as every conversion of the program
 // does, so the text comes back as it went in.
@@ -1393,6 +1417,29 @@ TEST_F(TextBoxMainWindowTest, SetTextRunsTheChangeHandlingOnce) {
     EXPECT_EQ(g_labelWrites, 1);
     EXPECT_EQ(Label(), L"2个");
     EXPECT_EQ(TextLength(kColumnEdit[1]), 4);
+}
+
+// The runtime makes the column boxes mend line ends: whatever way a list
+// with bare LF or CR comes in, the box shows, and the column counts, a word a
+// line. The euro sign (one byte) before a line break splits like any other
+// character.
+TEST_F(TextBoxMainWindowTest, TextFromOutsideBecomesOneWordALine) {
+    EXPECT_TRUE(GetWindowLongW(box_, GWL_STYLE) & kTextBoxCrLfLines);
+    SetText(kColumnEdit[1], "a\nb\rc");
+    EXPECT_EQ(GetText(kColumnEdit[1]), "a\r\nb\r\nc");
+    EXPECT_EQ(Label(), L"3个");
+    SendMessageW(box_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x\ny\n"));
+    SendMessageW(box_, EM_SETSEL, 0, 0);
+    SendMessageW(box_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"w\r"));
+    EXPECT_EQ(GetText(kColumnEdit[1]), "w\r\nx\r\ny\r\n");
+    EXPECT_EQ(Label(), L"3个");
+    EXPECT_EQ(SendMessageW(box_, EM_GETLINECOUNT, 0, 0), 4);
+    SetText(kColumnEdit[1], "a€\r\nb");
+    EXPECT_EQ(Label(), L"2个");
+    EXPECT_EQ(SendMessageW(box_, EM_GETLINECOUNT, 0, 0), 2);
+    EXPECT_EQ(Columns().List(1)->Member(1), "a€");
+    // The result box is not a column: it keeps what it is given.
+    EXPECT_FALSE(GetWindowLongW(Window("编辑框_结果"), GWL_STYLE) & kTextBoxCrLfLines);
 }
 
 TEST_F(TextBoxMainWindowTest, MillionLineColumnTakesEditsAnywhere) {

@@ -336,7 +336,9 @@ TEST_F(MainWindowTest, ColumnTextGivesCountLabelAndUntick) {
     } cases[] = {
         {"", L"0个", false},        {"a", L"1个", true},       {"a\r\nb", L"2个", true},
         {"a\r\nb\r\n", L"2个", true}, {"a\r\n\r\nb", L"3个", true}, {"\r\n", L"1个", true},
-        {" ", L"1个", true},        {"a\nb", L"1个", true},
+        {" ", L"1个", true},
+        // A column mends a bare LF or CR that the program writes into it.
+        {"a\nb", L"2个", true},     {"a\rb\n", L"2个", true},
     };
     for (const Case& c : cases) {
         SetChecked("选择框_第三列", true);
