@@ -208,7 +208,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             Control* c = ControlOfHwnd(reinterpret_cast<HWND>(lp));
             if (c && c->window == w) {
                 const WORD code = HIWORD(wp);
-                if (code == EN_CHANGE && !c->suppressChange)
+                // The program's own box also reports WM_SETTEXT, whoever sent
+                // it, so a column follows every change of its text.
+                if ((code == EN_CHANGE || code == kTextBoxTextSet) && !c->suppressChange)
                     RaiseEvent(*w, c->spec, EventBinding::TextChanged);
                 else if (code == BN_CLICKED && (c->spec->kind == Kind::Button || c->spec->kind == Kind::CheckBox))
                     RaiseEvent(*w, c->spec, EventBinding::Click);
@@ -309,9 +311,12 @@ bool CreateControl(WindowState& w, Control& c, HWND parent, HFONT font) {
     SetWindowPos(c.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     switch (s.kind) {
+    case Kind::TextBox:
+        // Screen readers announce the box by its caption; its text is its value.
+        if (const char* caption = AccessibleNameOf(s.name)) SetTextBoxAccessibleName(c.hwnd, WideFromGbk(caption));
+        [[fallthrough]];
     case Kind::Edit:
     case Kind::MultiEdit:
-    case Kind::TextBox:
         SendMessageW(c.hwnd, EM_SETLIMITTEXT, 0, 0);
         break;
     case Kind::CheckBox:
@@ -587,11 +592,13 @@ void SetText(std::string_view name, std::string_view text) {
     Marshal([&] {
         Control* c = FindControl(name);
         if (!c || !c->hwnd) return;
-        // The control's own change notice (single-line boxes send one) is
-        // not a change event: the handling runs once, here, also when the text
-        // did not change.
+        // The program's own box reports the write itself (kTextBoxTextSet):
+        // that one notice runs the handling, also when the text is unchanged.
+        if (SetTextBoxText(c->hwnd, std::string(text))) return;
+        // A system edit box's own notice (single-line boxes send one) is not
+        // a change event: the handling runs once, here.
         c->suppressChange = true;
-        if (!SetTextBoxText(c->hwnd, std::string(text))) SetWindowTextW(c->hwnd, WideFromGbk(text).c_str());
+        SetWindowTextW(c->hwnd, WideFromGbk(text).c_str());
         c->suppressChange = false;
         if (HasEvent(*c->window, c->spec, EventBinding::TextChanged))
             RaiseEvent(*c->window, c->spec, EventBinding::TextChanged);
