@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "output/program_directory.h"
+#include "ui/dpi_win.h"
 #include "ui/text_box_win.h"
 
 namespace yz::ui {
@@ -303,9 +304,9 @@ ControlStyle StyleOf(Kind kind) {
 bool CreateControl(WindowState& w, Control& c, HWND parent, HFONT font) {
     const ControlSpec& s = *c.spec;
     ControlStyle st = StyleOf(s.kind);
-    c.hwnd = CreateWindowExW(st.exStyle, st.cls, WideFromGbk(s.caption).c_str(), st.style, s.x, s.y, s.width,
-                             s.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)),
-                             GetModuleHandleW(nullptr), nullptr);
+    c.hwnd = CreateWindowExW(st.exStyle, st.cls, WideFromGbk(s.caption).c_str(), st.style, ScaleToDpi(s.x),
+                             ScaleToDpi(s.y), ScaleToDpi(s.width), ScaleToDpi(s.height), parent,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)), GetModuleHandleW(nullptr), nullptr);
     if (!c.hwnd) return false;
     // Rows are topmost first: each new control goes below the ones before it.
     SetWindowPos(c.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -348,11 +349,13 @@ HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int c
     }
     w->events.assign(events, events + eventCount);
 
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - window.width) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - window.height) / 2;
-    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, WideFromGbk(window.caption).c_str(),
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, left, top,
-                                window.width, window.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    constexpr DWORD kExStyle = WS_EX_APPWINDOW;
+    const SIZE size = OuterSizeForDpi(window.width, window.height, kStyle, kExStyle);
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
+    HWND hwnd = CreateWindowExW(kExStyle, kWindowClass, WideFromGbk(window.caption).c_str(), kStyle, left, top,
+                                size.cx, size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) {
         delete w;
         return nullptr;
@@ -362,7 +365,7 @@ HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int c
     g_windows.push_back(w);
     if (!g_mainWindow.load()) g_mainWindow.store(hwnd);
 
-    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HFONT font = GuiFont();
     bool ok = true;
     // Controls of the window first (table order = z-order), then those that
     // live inside another control.
