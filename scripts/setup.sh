@@ -8,7 +8,7 @@ packages=(
     cmake make g++ clang libclang-rt-14-dev googletest
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32:i386 xvfb xauth x11-utils xdotool
-    locales fonts-wqy-microhei imagemagick zip unzip python3
+    locales fonts-wqy-microhei fonts-wine imagemagick zip unzip python3
 )
 missing=()
 for p in "${packages[@]}"; do
