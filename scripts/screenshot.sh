@@ -16,20 +16,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The title bar's buttons are glyphs of the Marlett symbol font. Wine ships
-# one (Debian: fonts-wine) but serves only the fonts named in the registry
-# from its own folder; one in the prefix's Fonts folder is loaded at start.
-fonts=$WINEPREFIX/drive_c/windows/Fonts
-if [ ! -f "$fonts/marlett.ttf" ]; then
-    marlett=
-    for dir in /usr/share/wine/fonts /usr/local/share/wine/fonts /opt/wine/share/wine/fonts; do
-        [ -f "$dir/marlett.ttf" ] && { marlett=$dir/marlett.ttf; break; }
-    done
-    [ -n "$marlett" ] || { echo "Wine's marlett.ttf not found (install fonts-wine)" >&2; exit 1; }
-    mkdir -p "$fonts"
-    cp "$marlett" "$fonts/"
-fi
-
 yz_start_xvfb
 # A Wine virtual desktop draws the window's frame and title bar the way
 # Windows does (no window manager runs on the virtual display).

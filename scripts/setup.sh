@@ -48,3 +48,17 @@ if [ ! -f "$WINEPREFIX/.yz-ready" ]; then
     wineserver -w
     touch "$WINEPREFIX/.yz-ready"
 fi
+
+# The title bar's buttons are glyphs of the Marlett symbol font. Wine ships
+# one (Debian: fonts-wine) but serves only the fonts named in the registry
+# from its own folder; one in the prefix's Fonts folder is loaded at start.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+if [ ! -f "$fonts/marlett.ttf" ]; then
+    marlett=
+    for dir in /usr/share/wine/fonts /usr/local/share/wine/fonts /opt/wine/share/wine/fonts; do
+        [ -f "$dir/marlett.ttf" ] && { marlett=$dir/marlett.ttf; break; }
+    done
+    [ -n "$marlett" ] || { echo "Wine's marlett.ttf not found (install fonts-wine)" >&2; exit 1; }
+    mkdir -p "$fonts"
+    cp "$marlett" "$fonts/"
+fi

@@ -212,7 +212,8 @@ void PlaceCaret(Box& box) {
     if (!box.focused) return;
     const std::size_t line = box.model.CaretLine();
     POINT p{-1000, -1000};
-    if (line >= box.top && line <= box.top + VisibleLines(box)) p = PointOf(box, box.model.Caret(), box.model.CaretAfterWrap());
+    if (line >= box.top && line <= box.top + VisibleLines(box))
+        p = PointOf(box, box.model.Caret(), box.model.CaretAfterWrap());
     SetCaretPos(p.x, p.y);
     PlaceImeWindows(box);
 }

@@ -29,8 +29,10 @@ public:
         RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
     }
     ~SystemDpi() {
-        if (had_) RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved_), sizeof saved_);
-        else RegDeleteValueW(key_, L"LogPixels");
+        if (had_)
+            RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved_), sizeof saved_);
+        else
+            RegDeleteValueW(key_, L"LogPixels");
         RegCloseKey(key_);
     }
     SystemDpi(const SystemDpi&) = delete;
