@@ -200,6 +200,16 @@ TEST_F(TextBoxCompatTest, MessagesAnswerAsTheSystemMultiLineEditBox) {
         {"EM_SCROLLCARET answers 1", L"ab", 0, 0, send(EM_SCROLLCARET, 0, 0)},
         {"WM_CHAR answers 1", L"ab", 1, 1, send(WM_CHAR, L'x', 1)},
         {"WM_KEYDOWN answers TRUE", L"ab", 1, 1, [](HWND b) { return Number(Key(b, VK_RIGHT)); }},
+        {"notices go to the parent the box was created with", L"ab", 2, 2, [](HWND b) {
+             HWND host = GetParent(b);
+             HWND other = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 250, host, nullptr,
+                                          GetModuleHandleW(nullptr), nullptr);
+             SetParent(b, other);
+             const LRESULT r = SendMessageW(b, WM_CHAR, L'x', 1);
+             SetParent(b, host);
+             DestroyWindow(other);
+             return Number(r);
+         }},
         {"EM_CHARFROMPOS outside the client area", L"ab", 0, 0, send(EM_CHARFROMPOS, 0, MAKELPARAM(500, 5))},
         // Lines.
         {"EM_GETLINE, room for the line and its zero", sample, 0, 0, [](HWND b) { return GetLine(b, 1, 10); }},
