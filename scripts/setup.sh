@@ -8,7 +8,7 @@ packages=(
     cmake make g++ clang libclang-rt-14-dev googletest
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32:i386 xvfb xauth x11-utils xdotool
-    locales fonts-wqy-microhei imagemagick zip unzip python3
+    locales fonts-wqy-microhei fonts-wine imagemagick zip unzip python3
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -47,4 +47,18 @@ if [ ! -f "$WINEPREFIX/.yz-ready" ]; then
     wine reg ADD 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null
     wineserver -w
     touch "$WINEPREFIX/.yz-ready"
+fi
+
+# The title bar's buttons are glyphs of the Marlett symbol font. Wine ships
+# one (Debian: fonts-wine) but serves only the fonts named in the registry
+# from its own folder; one in the prefix's Fonts folder is loaded at start.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+if [ ! -f "$fonts/marlett.ttf" ]; then
+    marlett=
+    for dir in /usr/share/wine/fonts /usr/local/share/wine/fonts /opt/wine/share/wine/fonts; do
+        [ -f "$dir/marlett.ttf" ] && { marlett=$dir/marlett.ttf; break; }
+    done
+    [ -n "$marlett" ] || { echo "Wine's marlett.ttf not found (install fonts-wine)" >&2; exit 1; }
+    mkdir -p "$fonts"
+    cp "$marlett" "$fonts/"
 fi

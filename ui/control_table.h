@@ -93,6 +93,25 @@ inline constexpr ControlSpec kHelpControls[] = {
      8, 16, 288, 176, 2001, nullptr, false},
 };
 
+// What screen readers call the text boxes: the caption above each, not the
+// text inside (which is a box's value).
+struct AccessibleName {
+    const char* control;
+    const char* name;
+};
+inline constexpr AccessibleName kAccessibleNames[] = {
+    {"编辑框_第一列", "第一列"}, {"编辑框_第二列", "第二列"}, {"编辑框_第三列", "第三列"},
+    {"编辑框_第四列", "第四列"}, {"编辑框_结果", "输出结果"},
+};
+constexpr const char* AccessibleNameOf(const char* control) {
+    for (const AccessibleName& a : kAccessibleNames) {
+        const char *x = a.control, *y = control;
+        while (*x && *x == *y) ++x, ++y;
+        if (*x == *y) return a.name;
+    }
+    return nullptr;
+}
+
 // Column c (1..4) -> its controls.
 inline constexpr const char* kColumnEdit[5] = {nullptr, "编辑框_第一列", "编辑框_第二列", "编辑框_第三列", "编辑框_第四列"};
 inline constexpr const char* kColumnLabel[5] = {nullptr, "标签_第一列", "标签_第二列", "标签_第三列", "标签_第四列"};

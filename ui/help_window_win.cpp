@@ -9,6 +9,7 @@
 
 #include "app/handlers.h"
 #include "ui/control_table.h"
+#include "ui/dpi_win.h"
 #include "ui/runtime.h"
 
 namespace yz {
@@ -46,8 +47,9 @@ LRESULT CALLBACK HelpWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
 
 // The system picks the face for the GB2312 character set.
 HFONT HelpFont() {
+    using ui::ScaleToDpi;
     LOGFONTW lf{};
-    lf.lfHeight = -16;  // character height, without the internal leading
+    lf.lfHeight = -ScaleToDpi(16);  // character height, without the internal leading
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = GB2312_CHARSET;
     lf.lfOutPrecision = OUT_DEFAULT_PRECIS;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "output/program_directory.h"
+#include "ui/dpi_win.h"
 #include "ui/text_box_win.h"
 
 namespace yz::ui {
@@ -229,7 +230,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             Control* c = ControlOfHwnd(reinterpret_cast<HWND>(lp));
             if (c && c->window == w) {
                 const WORD code = HIWORD(wp);
-                if (code == EN_CHANGE && !c->suppressChange)
+                // The program's own box also reports WM_SETTEXT, whoever sent
+                // it, so a column follows every change of its text.
+                if ((code == EN_CHANGE || code == kTextBoxTextSet) && !c->suppressChange)
                     RaiseEvent(*w, c->spec, EventBinding::TextChanged);
                 else if (code == BN_CLICKED && (c->spec->kind == Kind::Button || c->spec->kind == Kind::CheckBox))
                     RaiseEvent(*w, c->spec, EventBinding::Click);
@@ -326,17 +329,20 @@ bool CreateControl(WindowState& w, Control& c, HWND parent, HFONT font) {
     // comes in from outside.
     for (int k = 1; k <= 4; ++k)
         if (s.kind == Kind::TextBox && std::string_view(s.name) == kColumnEdit[k]) st.style |= kTextBoxCrLfLines;
-    c.hwnd = CreateWindowExW(st.exStyle, st.cls, WideFromGbk(s.caption).c_str(), st.style, s.x, s.y, s.width,
-                             s.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)),
-                             GetModuleHandleW(nullptr), nullptr);
+    c.hwnd = CreateWindowExW(st.exStyle, st.cls, WideFromGbk(s.caption).c_str(), st.style, ScaleToDpi(s.x),
+                             ScaleToDpi(s.y), ScaleToDpi(s.width), ScaleToDpi(s.height), parent,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)), GetModuleHandleW(nullptr), nullptr);
     if (!c.hwnd) return false;
     // Rows are topmost first: each new control goes below the ones before it.
     SetWindowPos(c.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     switch (s.kind) {
+    case Kind::TextBox:
+        // Screen readers announce the box by its caption; its text is its value.
+        if (const char* caption = AccessibleNameOf(s.name)) SetTextBoxAccessibleName(c.hwnd, WideFromGbk(caption));
+        [[fallthrough]];
     case Kind::Edit:
     case Kind::MultiEdit:
-    case Kind::TextBox:
         SendMessageW(c.hwnd, EM_SETLIMITTEXT, 0, 0);
         break;
     case Kind::CheckBox:
@@ -368,11 +374,13 @@ HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int c
     }
     w->events.assign(events, events + eventCount);
 
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - window.width) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - window.height) / 2;
-    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, WideFromGbk(window.caption).c_str(),
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, left, top,
-                                window.width, window.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    constexpr DWORD kExStyle = WS_EX_APPWINDOW;
+    const SIZE size = OuterSizeForDpi(window.width, window.height, kStyle, kExStyle);
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
+    HWND hwnd = CreateWindowExW(kExStyle, kWindowClass, WideFromGbk(window.caption).c_str(), kStyle, left, top,
+                                size.cx, size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) {
         delete w;
         return nullptr;
@@ -382,7 +390,7 @@ HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int c
     g_windows.push_back(w);
     if (!g_mainWindow.load()) g_mainWindow.store(hwnd);
 
-    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HFONT font = GuiFont();
     bool ok = true;
     // Controls of the window first (table order = z-order), then those that
     // live inside another control.
@@ -612,11 +620,13 @@ void SetText(std::string_view name, std::string_view text) {
     Marshal([&] {
         Control* c = FindControl(name);
         if (!c || !c->hwnd) return;
-        // The control's own change notice (single-line boxes send one) is
-        // not a change event: the handling runs once, here, also when the text
-        // did not change.
+        // The program's own box reports the write itself (kTextBoxTextSet):
+        // that one notice runs the handling, also when the text is unchanged.
+        if (SetTextBoxText(c->hwnd, std::string(text))) return;
+        // A system edit box's own notice (single-line boxes send one) is not
+        // a change event: the handling runs once, here.
         c->suppressChange = true;
-        if (!SetTextBoxText(c->hwnd, std::string(text))) SetWindowTextW(c->hwnd, WideFromGbk(text).c_str());
+        SetWindowTextW(c->hwnd, WideFromGbk(text).c_str());
         c->suppressChange = false;
         if (HasEvent(*c->window, c->spec, EventBinding::TextChanged))
             RaiseEvent(*c->window, c->spec, EventBinding::TextChanged);

@@ -1,6 +1,7 @@
 // What screen readers see of the program's own text box: the system's
 // standard object for a window's client area, except that the box says it is
-// editable text and gives its text as its value, as the system's edit boxes do.
+// editable text, gives its caption as its name and its text as its value,
+// and takes a new value as its text, as the system's edit boxes do.
 #include <windows.h>
 #include <oleacc.h>
 
@@ -56,8 +57,13 @@ public:
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
         return standard_->get_accChild(child, out);
     }
+    // The box's caption, when the program gave it one.
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        return standard_->get_accName(child, name);
+        const std::wstring* caption = IsSelf(child) ? TextBoxAccessibleName(hwnd_) : nullptr;
+        if (!caption) return standard_->get_accName(child, name);
+        if (!name) return E_POINTER;
+        *name = SysAllocStringLen(caption->data(), static_cast<UINT>(caption->size()));
+        return *name ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
         return standard_->get_accDescription(child, text);
@@ -99,8 +105,12 @@ public:
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
         return standard_->put_accName(child, name);
     }
+    // A new text, as WM_SETTEXT writes it; a read-only box refuses.
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
-        return standard_->put_accValue(child, value);
+        if (!IsSelf(child)) return standard_->put_accValue(child, value);
+        if (GetWindowLongW(hwnd_, GWL_STYLE) & ES_READONLY) return E_ACCESSDENIED;
+        SendMessageW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value ? value : L""));
+        return S_OK;
     }
 
 private:

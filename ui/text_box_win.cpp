@@ -17,13 +17,9 @@
 namespace yz::ui {
 namespace {
 
-constexpr int kLeftMargin = 2;
-constexpr int kRightMargin = 1;
-constexpr int kTopMargin = 1;
 constexpr UINT_PTR kDragScrollTimer = 1;
-
-// Menu commands of the context menu: the messages they send.
-enum MenuCommand : UINT { kUndo = 1, kCut, kCopy, kPaste, kDelete, kSelectAll };
+// What a multi-line edit box takes from typing before EM_SETLIMITTEXT.
+constexpr DWORD kDefaultLimit = 30000;
 
 // GBK character code -> the UTF-16 unit shown for it (0 = not decoded yet).
 // One table for every box: codes are the same everywhere.
@@ -64,6 +60,7 @@ unsigned CodeAt(const std::string& text, std::size_t p) {
 
 struct Box {
     HWND hwnd = nullptr;
+    HWND parent = nullptr;      // told of changes: the parent it was created with
     TextBoxModel model;
     HFONT font = nullptr;
     HDC measureDc = nullptr;
@@ -76,7 +73,12 @@ struct Box {
     POINT lastMouse{};
     wchar_t pendingHigh = 0;    // first half of a surrogate pair
     int wheelRest = 0;
-    DWORD limit = 0xFFFFFFFF;
+    DWORD limit = kDefaultLimit;
+    int leftMargin = 0, rightMargin = 0;
+    int charWidth = 8;          // the font's average character width
+    RECT format{};              // the formatting rectangle: where text goes
+    EDITWORDBREAKPROCW wordBreak = nullptr;
+    std::wstring accessibleName;
     std::wstring lineText;      // paint buffers
     std::vector<INT> advances;
 };
@@ -97,13 +99,35 @@ int MeasureChar(void* context, unsigned code) {
     return static_cast<int>(size.cx);
 }
 
-RECT TextRect(const Box& box) {
-    RECT r;
-    GetClientRect(box.hwnd, &r);
-    r.left += kLeftMargin;
-    r.right -= kRightMargin;
-    r.top += kTopMargin;
-    return r;
+RECT TextRect(const Box& box) { return box.format; }
+
+// At least one character wide, a whole number of lines high, never below
+// the client area.
+void AdjustFormatRect(Box& box) {
+    RECT& f = box.format;
+    f.right = std::max<LONG>(f.right, f.left + box.charWidth);
+    const int lines = std::max(1, static_cast<int>(f.bottom - f.top) / std::max(1, box.lineHeight));
+    RECT client;
+    GetClientRect(box.hwnd, &client);
+    f.bottom = std::min<LONG>(f.top + lines * box.lineHeight, client.bottom);
+}
+
+// The formatting rectangle laid over `from` (the client area, or what
+// EM_SETRECT gives) as a multi-line edit box lays it: inside the sunken
+// edge and the margins.
+void SetFormatRect(Box& box, RECT from) {
+    if (GetWindowLongW(box.hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) {
+        ++from.left;
+        --from.right;
+        if (from.bottom - from.top >= box.lineHeight + 2) {
+            ++from.top;
+            --from.bottom;
+        }
+    }
+    from.left += box.leftMargin;
+    from.right -= box.rightMargin;
+    box.format = from;
+    AdjustFormatRect(box);
 }
 
 std::size_t VisibleLines(const Box& box) {
@@ -128,23 +152,77 @@ void UpdateScrollBar(Box& box) {
     SetScrollInfo(box.hwnd, SB_VERT, &si, TRUE);
 }
 
+// Top left of the character at offset in client coordinates; the line may
+// lie outside the view.
+POINT PointOf(const Box& box, std::size_t offset, bool afterWrap = false) {
+    const std::size_t line = box.model.LineOf(offset, afterWrap);
+    const RECT r = TextRect(box);
+    const long long y = r.top + (static_cast<long long>(line) - static_cast<long long>(box.top)) * box.lineHeight;
+    return {r.left + box.model.XOf(line, offset), static_cast<LONG>(std::clamp<long long>(y, -0x7FFF, 0x7FFF))};
+}
+
+// Where an input method puts its composition and candidates: at the caret,
+// or at the nearest point of the text area while the caret's line is out of
+// view, so they never leave the box.
+POINT ImePoint(const Box& box) {
+    const RECT r = TextRect(box);
+    const POINT p = PointOf(box, box.model.Caret(), box.model.CaretAfterWrap());
+    return {std::clamp<LONG>(p.x, r.left, std::max(r.left, r.right - 1)),
+            std::clamp<LONG>(p.y, r.top, std::max(r.top, r.bottom - box.lineHeight))};
+}
+
+COMPOSITIONFORM CompositionForm(const Box& box) {
+    COMPOSITIONFORM cf{};
+    cf.dwStyle = CFS_RECT;
+    cf.ptCurrentPos = ImePoint(box);
+    cf.rcArea = TextRect(box);
+    return cf;
+}
+
+// Candidates below the caret's line, never over it.
+CANDIDATEFORM CandidateForm(const Box& box) {
+    CANDIDATEFORM cf{};
+    cf.dwIndex = 0;
+    cf.dwStyle = CFS_EXCLUDE;
+    cf.ptCurrentPos = ImePoint(box);
+    cf.rcArea = {cf.ptCurrentPos.x, cf.ptCurrentPos.y, cf.ptCurrentPos.x + 1, cf.ptCurrentPos.y + box.lineHeight};
+    return cf;
+}
+
+void PlaceImeWindows(const Box& box) {
+    if (HIMC imc = ImmGetContext(box.hwnd)) {
+        COMPOSITIONFORM comp = CompositionForm(box);
+        ImmSetCompositionWindow(imc, &comp);
+        CANDIDATEFORM cand = CandidateForm(box);
+        ImmSetCandidateWindow(imc, &cand);
+        ImmReleaseContext(box.hwnd, imc);
+    }
+}
+
+void PassFontToIme(const Box& box) {
+    LOGFONTW lf{};
+    if (!GetObjectW(box.font ? box.font : GetStockObject(SYSTEM_FONT), sizeof lf, &lf)) return;
+    if (HIMC imc = ImmGetContext(box.hwnd)) {
+        ImmSetCompositionFontW(imc, &lf);
+        ImmReleaseContext(box.hwnd, imc);
+    }
+}
+
+// As wide as the user set it for every program (SPI_SETCARETWIDTH).
+int CaretWidth() {
+    DWORD width = 1;
+    SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &width, 0);
+    return std::max<int>(1, static_cast<int>(width));
+}
+
 void PlaceCaret(Box& box) {
     if (!box.focused) return;
     const std::size_t line = box.model.CaretLine();
-    const RECT r = TextRect(box);
-    int x = -1000, y = -1000;
-    if (line >= box.top && line <= box.top + VisibleLines(box)) {
-        x = r.left + box.model.XOf(line, box.model.Caret());
-        y = r.top + static_cast<int>(line - box.top) * box.lineHeight;
-    }
-    SetCaretPos(x, y);
-    if (HIMC imc = ImmGetContext(box.hwnd)) {
-        COMPOSITIONFORM cf{};
-        cf.dwStyle = CFS_POINT;
-        cf.ptCurrentPos = {x, y};
-        ImmSetCompositionWindow(imc, &cf);
-        ImmReleaseContext(box.hwnd, imc);
-    }
+    POINT p{-1000, -1000};
+    if (line >= box.top && line <= box.top + VisibleLines(box))
+        p = PointOf(box, box.model.Caret(), box.model.CaretAfterWrap());
+    SetCaretPos(p.x, p.y);
+    PlaceImeWindows(box);
 }
 
 void ScrollTo(Box& box, std::size_t top) {
@@ -165,10 +243,12 @@ void ScrollCaretIntoView(Box& box) {
     ScrollTo(box, top);
 }
 
+// To the parent the box was created with, as the system's edit box does:
+// a later SetParent does not redirect the notifications.
 void Notify(Box& box, WORD code) {
-    HWND parent = GetParent(box.hwnd);
-    if (!parent) return;
-    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box.hwnd), code), reinterpret_cast<LPARAM>(box.hwnd));
+    if (!box.parent || !IsWindow(box.parent)) return;
+    SendMessageW(box.parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box.hwnd), code),
+                 reinterpret_cast<LPARAM>(box.hwnd));
 }
 
 // After the text changed: show it, then tell the parent and screen readers.
@@ -188,8 +268,45 @@ void SelectionMoved(Box& box) {
     ScrollCaretIntoView(box);
 }
 
+bool ReadOnly(const Box& box) { return (GetWindowLongW(box.hwnd, GWL_STYLE) & ES_READONLY) != 0; }
+
+// Characters (UTF-16 units) of GBK bytes: a lead byte with a byte after it
+// is one.
+std::size_t CharsIn(std::string_view gbk, std::size_t maxChars, std::size_t* bytes = nullptr) {
+    std::size_t n = 0, p = 0;
+    while (p < gbk.size() && n < maxChars) {
+        p += TextBoxModel::IsLead(static_cast<unsigned char>(gbk[p])) && p + 1 < gbk.size() ? 2 : 1;
+        ++n;
+    }
+    if (bytes) *bytes = p;
+    return n;
+}
+
+// A change by typing, pasting, an input method or EM_REPLACESEL: an insert
+// that would take the text past its limit is cut to what fits, after
+// EN_MAXTEXT. Without a limit (EM_SETLIMITTEXT 0) nothing is counted.
 bool ReplaceSelection(Box& box, std::string_view gbk, bool canUndo = true) {
+    if (box.limit != 0xFFFFFFFF && !gbk.empty()) {
+        const TextBoxModel& m = box.model;
+        const std::size_t kept = m.CharCount() - (m.CharIndexOf(m.SelectionEnd()) - m.CharIndexOf(m.SelectionStart()));
+        const std::size_t room = kept < box.limit ? box.limit - kept : 0;
+        if (CharsIn(gbk, room + 1) > room) {
+            HWND self = box.hwnd;
+            Notify(box, EN_MAXTEXT);
+            if (!IsWindow(self)) return false;
+            std::size_t bytes = 0;
+            CharsIn(gbk, room, &bytes);
+            gbk = gbk.substr(0, bytes);
+        }
+    }
     if (!box.model.ReplaceSelection(gbk, canUndo)) return false;
+    Changed(box);
+    return true;
+}
+
+// Undo from the keyboard, the menu or EM_UNDO; a read-only box keeps its text.
+bool UndoByUser(Box& box) {
+    if (ReadOnly(box) || !box.model.Undo()) return false;
     Changed(box);
     return true;
 }
@@ -228,7 +345,7 @@ void Copy(Box& box) {
 }
 
 void Paste(Box& box) {
-    if (!OpenClipboardWithRetry(box.hwnd)) return;
+    if (ReadOnly(box) || !OpenClipboardWithRetry(box.hwnd)) return;
     std::string gbk;
     bool any = false;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
@@ -245,7 +362,9 @@ void Paste(Box& box) {
     if (any) ReplaceSelection(box, Incoming(box.hwnd, std::move(gbk)));
 }
 
-void Clear(Box& box) { ReplaceSelection(box, {}); }
+void Clear(Box& box) {
+    if (!ReadOnly(box)) ReplaceSelection(box, {});
+}
 
 void SelectAll(Box& box) {
     box.model.Select(0, box.model.Text().size());
@@ -257,13 +376,19 @@ void SelectAll(Box& box) {
 void PaintLines(Box& box, HDC dc, const RECT& client) {
     HWND parent = GetParent(box.hwnd);
     const bool enabled = IsWindowEnabled(box.hwnd);
+    // A disabled or read-only box asks for the colours of static text, as
+    // the system's edit box does: grey unless the parent says otherwise.
+    const UINT colourMessage = enabled && !ReadOnly(box) ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC;
     HBRUSH bg = nullptr;
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    if (parent)
-        bg = reinterpret_cast<HBRUSH>(SendMessageW(parent, enabled ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC,
-                                                   reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(box.hwnd)));
-    if (!bg) bg = GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    SetBkColor(dc, GetSysColor(colourMessage == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE));
+    const auto dcParam = reinterpret_cast<WPARAM>(dc);
+    const auto selfParam = reinterpret_cast<LPARAM>(box.hwnd);
+    if (parent) {
+        bg = reinterpret_cast<HBRUSH>(SendMessageW(parent, colourMessage, dcParam, selfParam));
+        if (!bg) bg = reinterpret_cast<HBRUSH>(DefWindowProcW(parent, colourMessage, dcParam, selfParam));
+    }
+    if (!bg) bg = GetSysColorBrush(colourMessage == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE);
     if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     const COLORREF text = GetTextColor(dc), back = GetBkColor(dc);
     FillRect(dc, &client, bg);
@@ -362,17 +487,77 @@ void Paint(Box& box, HDC target) {
 
 // --- Font and size ---
 
+bool IsTrueType(const TEXTMETRICW& tm) { return (tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) != 0; }
+
+bool IsChineseJapaneseKorean(HDC dc) {
+    FONTSIGNATURE fs{};
+    const int charset = GetTextCharsetInfo(dc, &fs, 0);
+    CHARSETINFO csi{};
+    if (TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<UINT_PTR>(charset)), &csi, TCI_SRCCHARSET))
+        switch (csi.ciACP) {
+        case 932: case 936: case 949: case 950: case 1361: return true;
+        default: break;
+        }
+    constexpr DWORD kDoubleByte = FS_JISJAPAN | FS_CHINESESIMP | FS_WANSUNG | FS_CHINESETRAD | FS_JOHAB;
+    return charset != DEFAULT_CHARSET && (fs.fsCsb[0] & kDoubleByte) != 0;
+}
+
+// The margins EC_USEFONTINFO asks for: half an average letter on each side
+// for a TrueType font, unless the box is too narrow for them (then they stay
+// as they are); none for a raster font.
+void FontInfoMargins(const Box& box, int& left, int& right) {
+    left = right = 0;
+    TEXTMETRICW tm{};
+    GetTextMetricsW(box.measureDc, &tm);
+    if (!IsTrueType(tm)) return;
+    constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    SIZE size{};
+    GetTextExtentPoint32W(box.measureDc, kLetters, 52, &size);
+    const int width = (static_cast<int>(size.cx) / 26 + 1) / 2;
+    left = right = width / 2;
+    RECT client;
+    GetClientRect(box.hwnd, &client);
+    const int clientWidth = IsRectEmpty(&client) ? 80 : static_cast<int>(client.right - client.left);
+    if (clientWidth < left + right + width * 2) {
+        left = box.leftMargin;
+        right = box.rightMargin;
+    }
+}
+
+// The margins a new font brings: for a TrueType font with Chinese, Japanese
+// or Korean characters, as far as the first 256 characters overhang their
+// cells; otherwise those of EC_USEFONTINFO.
+void FontMargins(Box& box) {
+    TEXTMETRICW tm{};
+    GetTextMetricsW(box.measureDc, &tm);
+    ABC abc[256];
+    if (IsTrueType(tm) && IsChineseJapaneseKorean(box.measureDc) && GetCharABCWidthsW(box.measureDc, 0, 255, abc)) {
+        int left = 0, right = 0;
+        for (const ABC& a : abc) {
+            left = std::max(left, -a.abcC);
+            right = std::max(right, -a.abcA);
+        }
+        box.leftMargin = left;
+        box.rightMargin = right;
+        return;
+    }
+    FontInfoMargins(box, box.leftMargin, box.rightMargin);
+}
+
 void ApplyFont(Box& box, HFONT font) {
     box.font = font;
     SelectObject(box.measureDc, font ? font : GetStockObject(SYSTEM_FONT));
     TEXTMETRICW tm{};
     GetTextMetricsW(box.measureDc, &tm);
     box.lineHeight = std::max(1, static_cast<int>(tm.tmHeight));
+    box.charWidth = std::max(1, static_cast<int>(tm.tmAveCharWidth));
     // Tab stops every eight average characters, as in the system's boxes.
-    box.model.SetMeasure(MeasureChar, &box, std::max(1, static_cast<int>(tm.tmAveCharWidth)) * 8);
+    box.model.SetMeasure(MeasureChar, &box, box.charWidth * 8);
+    FontMargins(box);
 }
 
-void ApplySize(Box& box) {
+// The text is laid out again for the formatting rectangle.
+void ApplyFormat(Box& box) {
     const RECT r = TextRect(box);
     box.model.SetWrapWidth(std::max(1, static_cast<int>(r.right - r.left)));
     box.top = std::min(box.top, MaxTop(box));
@@ -381,13 +566,25 @@ void ApplySize(Box& box) {
     PlaceCaret(box);
 }
 
-// A whole new text: shown from its start, as not modified.
+// A new size or font: the formatting rectangle is the client area again.
+void ApplySize(Box& box) {
+    RECT client;
+    GetClientRect(box.hwnd, &client);
+    SetFormatRect(box, client);
+    ApplyFormat(box);
+}
+
+// A whole new text: shown from its start, as not modified. The parent is
+// told with kTextBoxTextSet, never EN_CHANGE (which a multi-line edit box
+// does not send for WM_SETTEXT), so that whoever keeps something in step
+// with the text learns of every change, also one made by another program.
 void TextReplaced(Box& box) {
     box.top = 0;
     box.modified = false;
     box.desiredX = -1;
-    ApplySize(box);
+    ApplyFormat(box);
     NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, box.hwnd, OBJID_CLIENT, CHILDID_SELF);
+    Notify(box, kTextBoxTextSet);
 }
 
 // --- Positions ---
@@ -428,24 +625,46 @@ void MoveTo(Box& box, std::size_t offset, bool extend, bool afterWrap = false) {
     SelectionMoved(box);
 }
 
-bool KeyDown(Box& box, WPARAM key) {
+// Ctrl+Left and Ctrl+Right. With a procedure from EM_SETWORDBREAKPROC it
+// is asked on the caret's line, as the system's edit box asks it; at the
+// line's start or end the caret goes to the line before or after.
+std::size_t WordStep(const Box& box, bool right) {
+    const TextBoxModel& m = box.model;
+    const std::size_t caret = m.Caret();
+    if (!box.wordBreak) return right ? m.WordRight(caret) : m.WordLeft(caret);
+    const std::size_t line = m.LineOf(caret), from = m.LineStart(line), to = m.LineContentEnd(line);
+    if (!right && caret <= from) return line > 0 ? m.LineContentEnd(line - 1) : caret;
+    if (right && caret >= to) return line + 1 < m.LineCount() ? m.LineStart(line + 1) : caret;
+    std::vector<std::size_t> offsets;   // byte offset of each unit of the line, and of its end
+    for (std::size_t p = from; p < to; p += m.CharLength(p)) offsets.push_back(p);
+    offsets.push_back(to);
+    std::wstring text(offsets.size(), L'\0');
+    text.resize(DecodeInto(m.Text(), from, to, text.data(), offsets.size() - 1));
+    const auto index = static_cast<int>(std::lower_bound(offsets.begin(), offsets.end(), caret) - offsets.begin());
+    const int count = static_cast<int>(text.size());
+    const int r = right ? box.wordBreak(text.data(), index + 1, count, WB_RIGHT)
+                        : box.wordBreak(text.data(), index, count, WB_LEFT);
+    return offsets[static_cast<std::size_t>(std::clamp(r, 0, count))];
+}
+
+void KeyDown(Box& box, WPARAM key) {
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     TextBoxModel& m = box.model;
     switch (key) {
     case VK_LEFT:
         if (!shift && m.HasSelection()) MoveTo(box, m.SelectionStart(), false);
-        else MoveTo(box, ctrl ? m.WordLeft(m.Caret()) : m.PrevChar(m.Caret()), shift);
-        return true;
+        else MoveTo(box, ctrl ? WordStep(box, false) : m.PrevChar(m.Caret()), shift);
+        return;
     case VK_RIGHT:
         if (!shift && m.HasSelection()) MoveTo(box, m.SelectionEnd(), false);
-        else MoveTo(box, ctrl ? m.WordRight(m.Caret()) : m.NextChar(m.Caret()), shift);
-        return true;
+        else MoveTo(box, ctrl ? WordStep(box, true) : m.NextChar(m.Caret()), shift);
+        return;
     case VK_UP:
         MoveLines(box, -1, shift);
-        return true;
+        return;
     case VK_DOWN:
         MoveLines(box, 1, shift);
-        return true;
+        return;
     case VK_PRIOR:
     case VK_NEXT: {
         const auto page = static_cast<long long>(VisibleLines(box));
@@ -454,11 +673,11 @@ bool KeyDown(Box& box, WPARAM key) {
                                                     static_cast<long long>(MaxTop(box)));
         ScrollTo(box, static_cast<std::size_t>(top));
         MoveLines(box, lines, shift);
-        return true;
+        return;
     }
     case VK_HOME:
         MoveTo(box, ctrl ? 0 : m.LineStart(m.CaretLine()), shift);
-        return true;
+        return;
     case VK_END: {
         if (ctrl) {
             MoveTo(box, m.Text().size(), shift);
@@ -466,24 +685,50 @@ bool KeyDown(Box& box, WPARAM key) {
             const std::size_t line = m.CaretLine(), end = m.LineContentEnd(line);
             MoveTo(box, end, shift, m.EndsInWrap(line));
         }
-        return true;
+        return;
     }
     case VK_DELETE:
-        if (shift) {
-            Copy(box);
-            Clear(box);
+        // Shift cuts a selection or deletes the character before the caret,
+        // Ctrl deletes to the end of the line; both together do nothing.
+        if (ReadOnly(box) || (shift && ctrl)) return;
+        if (m.HasSelection()) {
+            if (shift) Copy(box);
+        } else if (shift) {
+            m.Select(m.Caret(), m.PrevChar(m.Caret()));
+        } else if (ctrl) {
+            m.Select(m.Caret(), std::max(m.Caret(), m.LineContentEnd(m.CaretLine())));
         } else {
-            if (!m.HasSelection()) m.Select(m.Caret(), m.NextChar(m.Caret()));
-            Clear(box);
+            m.Select(m.Caret(), m.NextChar(m.Caret()));
         }
-        return true;
+        Clear(box);
+        return;
     case VK_INSERT:
-        if (ctrl) Copy(box);
-        else if (shift) Paste(box);
-        return true;
+        if (shift) Paste(box);
+        else if (ctrl) Copy(box);
+        return;
     default:
-        return false;
+        return;
     }
+}
+
+// Typed text (WM_CHAR, an input method's result) as GBK: control characters
+// are dropped, a character beyond the first plane becomes one "?" (GBK has
+// none), half of a surrogate pair alone is dropped.
+std::string TypedGbk(std::wstring_view typed) {
+    std::wstring kept;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const wchar_t ch = typed[i];
+        if (ch >= 0xD800 && ch <= 0xDBFF) {
+            if (i + 1 < typed.size() && typed[i + 1] >= 0xDC00 && typed[i + 1] <= 0xDFFF) {
+                kept += L'?';
+                ++i;
+            }
+            continue;
+        }
+        if ((ch < 0x20 && ch != L'\t') || ch == 0x7F || (ch >= 0xDC00 && ch <= 0xDFFF)) continue;
+        kept += ch;
+    }
+    return GbkFromWide(kept);
 }
 
 void Char(Box& box, wchar_t ch) {
@@ -493,13 +738,24 @@ void Char(Box& box, wchar_t ch) {
         return;
     }
     if (ch >= 0xDC00 && ch <= 0xDFFF) {
-        // GBK has no character beyond the first plane: one "?" for the pair.
-        const bool whole = box.pendingHigh != 0;
+        const wchar_t pair[2] = {box.pendingHigh, ch};
         box.pendingHigh = 0;
-        if (whole) ReplaceSelection(box, "?");
+        if (pair[0] && !ReadOnly(box)) ReplaceSelection(box, TypedGbk(std::wstring_view(pair, 2)));
         return;
     }
     box.pendingHigh = 0;
+    if (ReadOnly(box)) {
+        // Only what leaves the text alone: Enter goes to the next line.
+        if (ch == L'\r' || ch == L'\n') {
+            const std::size_t line = m.CaretLine();
+            MoveTo(box, m.LineStart(line + 1 < m.LineCount() ? line + 1 : line), false);
+        } else if (ch == 0x03) {
+            Copy(box);
+        } else if (ch == 0x01) {
+            SelectAll(box);
+        }
+        return;
+    }
     switch (ch) {
     case 0x08:   // Backspace
         if (!m.HasSelection() && m.Caret() > 0) m.Select(m.Caret(), m.PrevChar(m.Caret()));
@@ -526,63 +782,58 @@ void Char(Box& box, wchar_t ch) {
         Clear(box);
         return;
     case 0x1A:   // Ctrl+Z
-        if (m.Undo()) Changed(box);
+        UndoByUser(box);
         return;
     default:
-        if (ch < 0x20 || ch == 0x7F) return;
-        ReplaceSelection(box, GbkFromWide(std::wstring_view(&ch, 1)));
+        ReplaceSelection(box, TypedGbk(std::wstring_view(&ch, 1)));
         return;
     }
 }
 
+// An input method's committed text: one insert, one change, one undo step.
+void TakeImeResult(Box& box) {
+    HIMC imc = ImmGetContext(box.hwnd);
+    if (!imc) return;
+    std::wstring result;
+    const LONG bytes = ImmGetCompositionStringW(imc, GCS_RESULTSTR, nullptr, 0);
+    if (bytes > 0) {
+        result.resize(static_cast<std::size_t>(bytes) / sizeof(wchar_t));
+        ImmGetCompositionStringW(imc, GCS_RESULTSTR, result.data(), static_cast<DWORD>(bytes));
+    }
+    ImmReleaseContext(box.hwnd, imc);
+    if (!result.empty() && !ReadOnly(box)) ReplaceSelection(box, TypedGbk(result));
+}
+
+// The commands send the messages they stand for, as the system's edit box
+// does, so that whoever watches the box's messages sees them.
 void ContextMenu(Box& box, LPARAM lp) {
     if (GetFocus() != box.hwnd) SetFocus(box.hwnd);
     POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     if (lp == -1) {   // from the keyboard: at the caret
-        pt = {TextRect(box).left + box.model.XOf(box.model.CaretLine(), box.model.Caret()),
-              TextRect(box).top + static_cast<int>(box.model.CaretLine() - std::min(box.top, box.model.CaretLine())) *
-                                      box.lineHeight};
+        pt = PointOf(box, box.model.Caret(), box.model.CaretAfterWrap());
+        pt.y = std::max<LONG>(pt.y, TextRect(box).top);
         ClientToScreen(box.hwnd, &pt);
     }
-    TextBoxModel& m = box.model;
-    const bool sel = m.HasSelection();
+    const TextBoxModel& m = box.model;
+    const bool sel = m.HasSelection(), editable = !ReadOnly(box);
     const bool canPaste = IsClipboardFormatAvailable(CF_UNICODETEXT) || IsClipboardFormatAvailable(CF_TEXT);
+    const auto item = [](bool on) { return MF_STRING | (on ? 0u : MF_GRAYED); };
     HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING | (m.CanUndo() ? 0 : MF_GRAYED), kUndo, L"撤消(&U)");
+    AppendMenuW(menu, item(m.CanUndo() && editable), WM_UNDO, L"撤消(&U)");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING | (sel ? 0 : MF_GRAYED), kCut, L"剪切(&T)");
-    AppendMenuW(menu, MF_STRING | (sel ? 0 : MF_GRAYED), kCopy, L"复制(&C)");
-    AppendMenuW(menu, MF_STRING | (canPaste ? 0 : MF_GRAYED), kPaste, L"粘贴(&P)");
-    AppendMenuW(menu, MF_STRING | (sel ? 0 : MF_GRAYED), kDelete, L"删除(&D)");
+    AppendMenuW(menu, item(sel && editable), WM_CUT, L"剪切(&T)");
+    AppendMenuW(menu, item(sel), WM_COPY, L"复制(&C)");
+    AppendMenuW(menu, item(canPaste && editable), WM_PASTE, L"粘贴(&P)");
+    AppendMenuW(menu, item(sel && editable), WM_CLEAR, L"删除(&D)");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     const bool all = m.SelectionStart() == 0 && m.SelectionEnd() == m.Text().size();
-    AppendMenuW(menu, MF_STRING | (m.Text().empty() || all ? MF_GRAYED : 0), kSelectAll, L"全选(&A)");
+    AppendMenuW(menu, item(!all), EM_SETSEL, L"全选(&A)");
+    HWND self = box.hwnd;
     const UINT cmd = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, pt.x, pt.y, 0, box.hwnd, nullptr));
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, pt.x, pt.y, 0, self, nullptr));
     DestroyMenu(menu);
-    switch (cmd) {
-    case kUndo:
-        if (m.Undo()) Changed(box);
-        break;
-    case kCut:
-        Copy(box);
-        Clear(box);
-        break;
-    case kCopy:
-        Copy(box);
-        break;
-    case kPaste:
-        Paste(box);
-        break;
-    case kDelete:
-        Clear(box);
-        break;
-    case kSelectAll:
-        SelectAll(box);
-        break;
-    default:
-        break;
-    }
+    if (cmd == EM_SETSEL) SendMessageW(self, EM_SETSEL, 0, -1);
+    else if (cmd) SendMessageW(self, cmd, 0, 0);
 }
 
 void DragTo(Box& box, POINT pt) {
@@ -626,8 +877,9 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             box->hwnd = hwnd;
             box->measureDc = CreateCompatibleDC(nullptr);
             SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(box));
-            ApplyFont(*box, nullptr);
             const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lp);
+            box->parent = cs->hwndParent;
+            ApplyFont(*box, nullptr);
             if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
                 box->model.SetText(Incoming(hwnd, GbkFromWide(cs->lpszName)));
         }
@@ -641,12 +893,20 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         DeleteDC(b.measureDc);
         delete box;
         return DefWindowProcW(hwnd, msg, wp, lp);
+    case WM_CREATE:   // EM_SETMARGINS may come before the first WM_SIZE
     case WM_SIZE:
         ApplySize(b);
         return 0;
     case WM_SETFONT:
         ApplyFont(b, reinterpret_cast<HFONT>(wp));
         ApplySize(b);
+        if (b.focused) {
+            DestroyCaret();
+            CreateCaret(hwnd, nullptr, CaretWidth(), b.lineHeight);
+            PlaceCaret(b);
+            ShowCaret(hwnd);
+        }
+        PassFontToIme(b);
         if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_GETFONT:
@@ -670,18 +930,22 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_HASSETSEL;
     case WM_SETFOCUS: {
         b.focused = true;
-        CreateCaret(hwnd, nullptr, 1, b.lineHeight);
+        CreateCaret(hwnd, nullptr, CaretWidth(), b.lineHeight);
         PlaceCaret(b);
         ShowCaret(hwnd);
-        if (HIMC imc = ImmGetContext(hwnd)) {
-            LOGFONTW lf{};
-            if (b.font && GetObjectW(b.font, sizeof lf, &lf)) ImmSetCompositionFontW(imc, &lf);
-            ImmReleaseContext(hwnd, imc);
-        }
+        PassFontToIme(b);
         InvalidateRect(hwnd, nullptr, FALSE);
         Notify(b, EN_SETFOCUS);
         return 0;
     }
+    case WM_SETTINGCHANGE:
+        if (wp == SPI_SETCARETWIDTH && b.focused) {
+            DestroyCaret();
+            CreateCaret(hwnd, nullptr, CaretWidth(), b.lineHeight);
+            PlaceCaret(b);
+            ShowCaret(hwnd);
+        }
+        return DefWindowProcW(hwnd, msg, wp, lp);
     case WM_KILLFOCUS:
         b.focused = false;
         DestroyCaret();
@@ -689,11 +953,20 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         Notify(b, EN_KILLFOCUS);
         return 0;
     case WM_KEYDOWN:
-        if (KeyDown(b, wp)) return 0;
+        // With Alt held the key belongs to the menu, not to the text.
+        if (GetKeyState(VK_MENU) < 0) return 0;
+        KeyDown(b, wp);
+        return TRUE;
+    case WM_SYSKEYDOWN:
+        // Alt+Backspace undoes (bit 29: Alt is down).
+        if (wp == VK_BACK && (lp & (1 << 29))) {
+            UndoByUser(b);
+            return 0;
+        }
         return DefWindowProcW(hwnd, msg, wp, lp);
     case WM_CHAR:
         Char(b, static_cast<wchar_t>(wp));
-        return 0;
+        return 1;
     case WM_LBUTTONDOWN: {
         if (GetFocus() != hwnd) SetFocus(hwnd);
         const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
@@ -768,8 +1041,45 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (const LRESULT r = TextBoxAccessibleObject(hwnd, wp)) return r;
         return DefWindowProcW(hwnd, msg, wp, lp);
     case WM_IME_STARTCOMPOSITION:
+        ScrollCaretIntoView(b);
         PlaceCaret(b);
         return DefWindowProcW(hwnd, msg, wp, lp);
+    case WM_IME_COMPOSITION:
+        // The result is taken here as one insert; what goes on to the
+        // default handling no longer carries it, so no WM_IME_CHAR follows.
+        if (lp & GCS_RESULTSTR) {
+            TakeImeResult(b);
+            if (!IsWindow(hwnd)) return 0;
+            lp &= ~static_cast<LPARAM>(GCS_RESULTSTR | GCS_RESULTCLAUSE | GCS_RESULTREADSTR | GCS_RESULTREADCLAUSE);
+        }
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    case WM_IME_REQUEST:
+        switch (wp) {
+        case IMR_QUERYCHARPOSITION: {
+            // Composition starts at the selection; the box shows none of it
+            // itself, so every character of it is placed there.
+            auto* pos = reinterpret_cast<IMECHARPOSITION*>(lp);
+            if (!pos) return 0;
+            pos->pt = PointOf(b, m.SelectionStart());
+            pos->cLineHeight = static_cast<UINT>(b.lineHeight);
+            pos->rcDocument = TextRect(b);
+            MapWindowPoints(hwnd, nullptr, &pos->pt, 1);
+            MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&pos->rcDocument), 2);
+            return 1;
+        }
+        case IMR_COMPOSITIONWINDOW:
+            if (!lp) return 0;
+            *reinterpret_cast<COMPOSITIONFORM*>(lp) = CompositionForm(b);
+            return 1;
+        case IMR_CANDIDATEWINDOW: {
+            auto* form = reinterpret_cast<CANDIDATEFORM*>(lp);
+            if (!form || form->dwIndex != 0) return 0;
+            *form = CandidateForm(b);
+            return 1;
+        }
+        default:
+            return DefWindowProcW(hwnd, msg, wp, lp);
+        }
 
     // --- The edit-control messages ---
     case WM_SETTEXT: {
@@ -792,33 +1102,30 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         const auto e = static_cast<DWORD>(m.CharIndexOf(m.SelectionEnd()));
         if (wp) *reinterpret_cast<DWORD*>(wp) = s;
         if (lp) *reinterpret_cast<DWORD*>(lp) = e;
-        return MAKELRESULT(std::min<DWORD>(s, 0xFFFF), std::min<DWORD>(e, 0xFFFF));
+        // Positions past 16 bits do not fit the answer: -1, and the two
+        // pointers carry them.
+        return s > 0xFFFF || e > 0xFFFF ? -1 : MAKELRESULT(s, e);
     }
     case EM_SETSEL: {
-        const auto start = static_cast<long long>(static_cast<int>(wp));
-        const auto end = static_cast<long long>(static_cast<int>(lp));
-        if (start < 0) {   // -1: no selection, the caret stays
+        const auto start = static_cast<DWORD>(wp), end = static_cast<DWORD>(lp);
+        if (start == 0xFFFFFFFF) {   // no selection, the caret stays
             m.Select(m.Caret(), m.Caret(), m.CaretAfterWrap());
         } else {
-            const std::size_t a = m.OffsetOfCharIndex(static_cast<std::size_t>(start));
-            const std::size_t c = end < 0 ? m.Text().size() : m.OffsetOfCharIndex(static_cast<std::size_t>(end));
-            m.Select(a, c);
+            // Other negative numbers are past the end, as unsigned.
+            m.Select(m.OffsetOfCharIndex(start), m.OffsetOfCharIndex(end));
         }
         b.desiredX = -1;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        PlaceCaret(b);
-        return 0;
+        SelectionMoved(b);
+        return 1;
     }
     case EM_REPLACESEL: {
         const auto* wide = reinterpret_cast<const wchar_t*>(lp);
         ReplaceSelection(b, Incoming(hwnd, GbkFromWide(wide ? wide : L"")), wp != 0);
-        return 0;
+        return 1;
     }
     case EM_UNDO:
     case WM_UNDO:
-        if (!m.Undo()) return FALSE;
-        Changed(b);
-        return TRUE;
+        return UndoByUser(b);
     case EM_CANUNDO:
         return m.CanUndo();
     case EM_EMPTYUNDOBUFFER:
@@ -842,57 +1149,126 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_SETMODIFY:
         b.modified = wp != 0;
         return 0;
-    case EM_SETLIMITTEXT:
-        // No limit of its own: a column takes whatever it is given.
+    case EM_SETREADONLY: {
+        const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+        const LONG wanted = wp ? style | ES_READONLY : style & ~ES_READONLY;
+        if (wanted != style) {
+            SetWindowLongW(hwnd, GWL_STYLE, wanted);
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return 1;
+    }
+    case EM_SETLIMITTEXT:   // also EM_LIMITTEXT; 0 takes the limit away
         b.limit = wp ? static_cast<DWORD>(wp) : 0xFFFFFFFF;
         return 0;
     case EM_GETLIMITTEXT:
         return static_cast<LRESULT>(b.limit);
+    case EM_SETMARGINS: {
+        int fontLeft = 0, fontRight = 0;
+        if (LOWORD(lp) == EC_USEFONTINFO || HIWORD(lp) == EC_USEFONTINFO) FontInfoMargins(b, fontLeft, fontRight);
+        if (wp & EC_LEFTMARGIN) {
+            b.format.left -= b.leftMargin;
+            b.leftMargin = LOWORD(lp) == EC_USEFONTINFO ? fontLeft : LOWORD(lp);
+            b.format.left += b.leftMargin;
+        }
+        if (wp & EC_RIGHTMARGIN) {
+            b.format.right += b.rightMargin;
+            b.rightMargin = HIWORD(lp) == EC_USEFONTINFO ? fontRight : HIWORD(lp);
+            b.format.right -= b.rightMargin;
+        }
+        if (wp & (EC_LEFTMARGIN | EC_RIGHTMARGIN)) {
+            AdjustFormatRect(b);
+            ApplyFormat(b);
+        }
+        return 0;
+    }
+    case EM_GETMARGINS:
+        return MAKELRESULT(b.leftMargin, b.rightMargin);
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+        if (lp) {
+            SetFormatRect(b, *reinterpret_cast<const RECT*>(lp));
+            ApplyFormat(b);
+            if (msg == EM_SETRECTNP) ValidateRect(hwnd, nullptr);
+        }
+        return 0;
+    case EM_GETRECT:
+        if (lp) *reinterpret_cast<RECT*>(lp) = TextRect(b);
+        return 0;
+    case EM_SETWORDBREAKPROC:
+        b.wordBreak = reinterpret_cast<EDITWORDBREAKPROCW>(lp);
+        return 1;
+    case EM_GETWORDBREAKPROC:
+        return reinterpret_cast<LRESULT>(b.wordBreak);
     case EM_GETLINECOUNT:
         return static_cast<LRESULT>(m.LineCount());
     case EM_GETFIRSTVISIBLELINE:
         return static_cast<LRESULT>(b.top);
     case EM_LINEFROMCHAR: {
-        const std::size_t offset = static_cast<int>(wp) < 0 ? m.SelectionStart() : m.OffsetOfCharIndex(wp);
-        return static_cast<LRESULT>(m.LineOf(offset));
+        if (static_cast<int>(wp) < 0) return static_cast<LRESULT>(m.LineOf(m.SelectionStart()));
+        return static_cast<LRESULT>(m.LineOf(m.OffsetOfCharIndex(wp)));
     }
     case EM_LINEINDEX: {
-        const std::size_t line = static_cast<int>(wp) < 0 ? m.CaretLine() : static_cast<std::size_t>(wp);
+        const std::size_t line = static_cast<int>(wp) == -1 ? m.CaretLine() : static_cast<std::size_t>(wp);
         if (line >= m.LineCount()) return -1;
         return static_cast<LRESULT>(m.CharIndexOf(m.LineStart(line)));
     }
     case EM_LINELENGTH: {
-        const std::size_t line = static_cast<int>(wp) < 0 ? m.CaretLine() : m.LineOf(m.OffsetOfCharIndex(wp));
-        return static_cast<LRESULT>(m.CharIndexOf(m.LineContentEnd(line)) - m.CharIndexOf(m.LineStart(line)));
+        const auto lineLength = [&m](std::size_t line) {
+            return m.CharIndexOf(m.LineContentEnd(line)) - m.CharIndexOf(m.LineStart(line));
+        };
+        if (static_cast<int>(wp) != -1) return static_cast<LRESULT>(lineLength(m.LineOf(m.OffsetOfCharIndex(wp))));
+        // The characters left unselected on the lines the selection touches.
+        const std::size_t first = m.LineOf(m.SelectionStart()), last = m.LineOf(m.SelectionEnd());
+        const std::size_t before = m.CharIndexOf(m.SelectionStart()) - m.CharIndexOf(m.LineStart(first));
+        const std::size_t after = m.CharIndexOf(m.LineStart(last)) + lineLength(last) - m.CharIndexOf(m.SelectionEnd());
+        return static_cast<LRESULT>(before + after);
+    }
+    case EM_GETLINE: {
+        // The line's characters, no terminating zero unless there is room;
+        // the first WORD of the buffer gives its size.
+        if (!lp) return 0;
+        const std::size_t line = static_cast<int>(wp) == -1 ? m.CaretLine()
+                                 : static_cast<int>(wp) < 0 ? 0 : static_cast<std::size_t>(wp);
+        if (line >= m.LineCount()) return 0;
+        auto* out = reinterpret_cast<wchar_t*>(lp);
+        const std::size_t room = *reinterpret_cast<const WORD*>(lp);
+        const std::size_t from = m.LineStart(line), to = m.LineContentEnd(line);
+        const std::size_t length = m.CharIndexOf(to) - m.CharIndexOf(from);
+        const std::size_t n = DecodeInto(m.Text(), from, to, out, std::min(room, length));
+        if (n < room) out[n] = 0;
+        return static_cast<LRESULT>(n);
     }
     case EM_POSFROMCHAR: {
-        if (wp > m.CharCount()) return -1;
-        const std::size_t offset = m.OffsetOfCharIndex(wp);
-        const std::size_t line = m.LineOf(offset);
-        const RECT r = TextRect(b);
-        const long long y = r.top + (static_cast<long long>(line) - static_cast<long long>(b.top)) * b.lineHeight;
-        return MAKELRESULT(static_cast<WORD>(r.left + m.XOf(line, offset)), static_cast<WORD>(static_cast<short>(y)));
+        // Past the last character there is no position in a multi-line box.
+        if (wp >= m.CharCount()) return -1;
+        const POINT p = PointOf(b, m.OffsetOfCharIndex(wp));
+        return MAKELRESULT(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
     }
     case EM_CHARFROMPOS: {
-        const Hit hit = HitTest(b, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        RECT client;
+        GetClientRect(hwnd, &client);
+        if (!PtInRect(&client, pt)) return -1;
+        const Hit hit = HitTest(b, pt);
         return MAKELRESULT(static_cast<WORD>(m.CharIndexOf(hit.offset)), static_cast<WORD>(m.LineOf(hit.offset)));
     }
     case EM_SCROLLCARET:
         ScrollCaretIntoView(b);
-        return 0;
+        return 1;
     case EM_LINESCROLL: {
         const long long top = static_cast<long long>(b.top) + static_cast<int>(lp);
         ScrollTo(b, static_cast<std::size_t>(std::max<long long>(0, top)));
         return TRUE;
     }
     case EM_SCROLL: {
-        const std::size_t before = b.top;
+        if (wp != SB_LINEUP && wp != SB_LINEDOWN && wp != SB_PAGEUP && wp != SB_PAGEDOWN) return FALSE;
+        const auto before = static_cast<long long>(b.top);
         VScroll(b, static_cast<int>(wp));
-        return MAKELRESULT(static_cast<WORD>(b.top - before), TRUE);
+        const long long moved = static_cast<long long>(b.top) - before;
+        // Lines scrolled in the low word, TRUE in the high; nothing scrolled: FALSE.
+        return moved ? MAKELRESULT(static_cast<WORD>(static_cast<short>(moved)), TRUE) : FALSE;
     }
-    case EM_GETRECT:
-        if (lp) *reinterpret_cast<RECT*>(lp) = TextRect(b);
-        return 0;
     default:
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
@@ -924,6 +1300,15 @@ const std::string* TextBoxText(HWND hwnd) {
     if (!IsTextBox(hwnd)) return nullptr;
     Box* box = BoxOf(hwnd);
     return box ? &box->model.Text() : nullptr;
+}
+
+void SetTextBoxAccessibleName(HWND hwnd, std::wstring name) {
+    if (Box* box = IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr) box->accessibleName = std::move(name);
+}
+
+const std::wstring* TextBoxAccessibleName(HWND hwnd) {
+    Box* box = IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr;
+    return box && !box->accessibleName.empty() ? &box->accessibleName : nullptr;
 }
 
 bool SetTextBoxText(HWND hwnd, std::string text) {

@@ -9,9 +9,24 @@
 //
 // Towards other code and other processes it answers the edit-control
 // messages a multi-line edit box answers (WM_SETTEXT, WM_GETTEXT, EM_SETSEL,
-// EM_REPLACESEL, EM_UNDO, WM_CUT/COPY/PASTE/CLEAR, EM_GETLINECOUNT, ...) with
-// positions in UTF-16 units, and tells its parent EN_CHANGE after every change
-// made by the user or by EM_REPLACESEL/EM_UNDO, never after WM_SETTEXT.
+// EM_REPLACESEL, EM_UNDO, WM_CUT/COPY/PASTE/CLEAR, EM_GETLINE,
+// EM_SETREADONLY, EM_SETLIMITTEXT, EM_SETMARGINS, EM_SETRECT, ...) with
+// positions in UTF-16 units and the system's return values, and notifies the
+// parent it was created with: EN_UPDATE and EN_CHANGE after every change made
+// by the user or by EM_REPLACESEL/EM_UNDO, kTextBoxTextSet (never EN_CHANGE)
+// after WM_SETTEXT. Input methods commit a phrase as one change.
+//
+// Not supported, since the program's boxes never need it: single-line and
+// dialog-box behaviour (ES_MULTILINE is assumed, Tab and Enter are the
+// window's), horizontal scrolling (lines always wrap), ES_CENTER/ES_RIGHT,
+// ES_UPPERCASE/ES_LOWERCASE/ES_NUMBER/ES_PASSWORD, EM_SETTABSTOPS (tabs every
+// eight average characters), EM_FMTLINES soft breaks, EM_GETHANDLE/
+// EM_SETHANDLE (the text is GBK bytes, not a UTF-16 buffer), EM_GETTHUMB and
+// cue banners. The word-break procedure of EM_SETWORDBREAKPROC moves Ctrl+Left
+// and Ctrl+Right; wrapping and double clicks keep the box's own rule (a
+// procedure call per wrapped line would cost a million calls per layout).
+// The composition string is shown by the input method's own window at the
+// caret, not drawn inline.
 #pragma once
 
 #include <windows.h>
@@ -21,6 +36,9 @@
 namespace yz::ui {
 
 inline constexpr wchar_t kTextBoxClass[] = L"YanzhouTextBox";
+// Notification code (WM_COMMAND, high word) after WM_SETTEXT or
+// SetTextBoxText replaced the whole text; outside the EN_ range.
+inline constexpr WORD kTextBoxTextSet = 0x0A01;
 
 // Style bit of the box's own (free among the edit styles): every text that
 // comes in other than by typing (WM_SETTEXT, EM_REPLACESEL, a paste, the
@@ -35,9 +53,12 @@ bool IsTextBox(HWND hwnd);
 // Window thread only. The box's text as GBK bytes, without a conversion;
 // nullptr when hwnd is not a text box.
 const std::string* TextBoxText(HWND hwnd);
-// Replaces the whole text with GBK bytes, as WM_SETTEXT does (no EN_CHANGE,
-// caret at the start, undo emptied).
+// Replaces the whole text with GBK bytes, as WM_SETTEXT does (caret at the
+// start, undo emptied, kTextBoxTextSet to the parent).
 bool SetTextBoxText(HWND hwnd, std::string text);
+// The name screen readers announce for the box (its caption, not its text).
+void SetTextBoxAccessibleName(HWND hwnd, std::wstring name);
+const std::wstring* TextBoxAccessibleName(HWND hwnd);   // nullptr: none set
 
 // The box's answer to WM_GETOBJECT for its client area: an accessible object
 // that screen readers see as editable text holding the box's text; 0 when it

@@ -149,3 +149,29 @@ TEST(Columns, DeletingTheLastCharacterUnticksAndTypingAgainDoesNotTick) {
     EXPECT_EQ(app.Text("标签_第三列"), "1个");
     EXPECT_FALSE(app.Checked("选择框_第三列"));
 }
+
+// Another program writes the columns with WM_SETTEXT, as automation tools do:
+// the counts, the include boxes and the next run follow the new texts.
+TEST(Columns, WmSetTextFromAnotherProgramIsAChangeOfTheColumn) {
+    App app;
+    app.SetText(kColumnEdit[1], "甲\r\n乙\r\n丙");
+    EXPECT_EQ(app.Text(kColumnLabel[1]), "3个");
+    Tick(app, 2);
+    app.SetText(kColumnEdit[2], "一");
+    EXPECT_EQ(app.Text(kColumnLabel[2]), "1个");
+    EXPECT_TRUE(app.Checked(kColumnCheck[2]));
+    Tick(app, 3);
+    app.SetText(kColumnEdit[3], "x");
+    app.SetText(kColumnEdit[3], "");
+    EXPECT_EQ(app.Text(kColumnLabel[3]), "0个");
+    EXPECT_FALSE(app.Checked(kColumnCheck[3])) << "an emptied column is unticked";
+
+    app.SetText("编辑框_输出条数", "20");
+    app.Click("按钮_输出");
+    ASSERT_TRUE(WaitFor([&] { return app.ProgressMax() == 20 && app.ProgressPos() == 20; }, 30000));
+    const auto lines = Lines(app.Text("编辑框_结果"));
+    ASSERT_EQ(lines.size(), 20u);
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line == "甲一" || line == "乙一" || line == "丙一") << line;
+    }
+}

@@ -2,6 +2,8 @@
 // the edit-control messages, typing, keys, clipboard, mouse, scrolling and
 // painting of a bare box, and the column boxes of the real main window.
 #include <windows.h>
+#include <commctrl.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 using namespace yz;
 using namespace yz::ui;
 
+using yz::test::Modifiers;
 using yz::test::OpenClipboardSoon;
 using yz::test::Pump;
 
@@ -52,23 +55,6 @@ std::wstring ClipboardText(HWND owner) {
     CloseClipboard();
     return out;
 }
-
-// Shift and Ctrl as GetKeyState sees them on this thread, for one key press.
-class Modifiers {
-public:
-    Modifiers(bool shift, bool ctrl) {
-        GetKeyboardState(saved_);
-        BYTE keys[256];
-        std::memcpy(keys, saved_, sizeof keys);
-        keys[VK_SHIFT] = shift ? 0x80 : 0;
-        keys[VK_CONTROL] = ctrl ? 0x80 : 0;
-        SetKeyboardState(keys);
-    }
-    ~Modifiers() { SetKeyboardState(saved_); }
-
-private:
-    BYTE saved_[256];
-};
 
 enum Mod { kNone = 0, kShift = 1, kCtrl = 2, kShiftCtrl = 3 };
 
@@ -448,9 +434,10 @@ TEST_F(TextBoxTest, LineMessagesFollowBreaksAndWrapping) {
 }
 
 TEST_F(TextBoxTest, OtherMessagesAnswerAsAMultiLineEditBox) {
-    EXPECT_GE(static_cast<DWORD>(SendMessageW(box_, EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEu);
+    // The system's multi-line default until EM_SETLIMITTEXT 0 takes it away.
+    EXPECT_EQ(static_cast<DWORD>(SendMessageW(box_, EM_GETLIMITTEXT, 0, 0)), 30000u);
     SendMessageW(box_, EM_SETLIMITTEXT, 0, 0);
-    EXPECT_GE(static_cast<DWORD>(SendMessageW(box_, EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEu);
+    EXPECT_EQ(static_cast<DWORD>(SendMessageW(box_, EM_GETLIMITTEXT, 0, 0)), 0xFFFFFFFFu);
     const LRESULT code = SendMessageW(box_, WM_GETDLGCODE, 0, 0);
     for (LRESULT bit : {DLGC_WANTCHARS, DLGC_WANTARROWS, DLGC_HASSETSEL, DLGC_WANTALLKEYS})
         EXPECT_EQ(code & bit, bit) << bit;
@@ -970,6 +957,12 @@ TEST_F(TextBoxTest, CopyCutPasteCarryChineseThroughUnicodeText) {
 // stays open (a grayed item's key does nothing).
 void CALLBACK CloseMenu(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
 
+int g_selectAllSent = 0;
+LRESULT CALLBACK WatchSelectAll(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (msg == EM_SETSEL && wp == 0 && static_cast<int>(lp) == -1) ++g_selectAllSent;
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
 TEST_F(TextBoxTest, ContextMenuCommands) {
     auto menu = [&](wchar_t key) {
         PostMessageW(box_, WM_CHAR, key, 1);
@@ -993,8 +986,12 @@ TEST_F(TextBoxTest, ContextMenuCommands) {
     EXPECT_EQ(Text(), L"砚语舟词");
     menu(L'u');   // 撤消(&U)
     EXPECT_EQ(Text(), L"砚语");
+    g_selectAllSent = 0;
+    SetWindowSubclass(box_, WatchSelectAll, 1, 0);
     menu(L'a');   // 全选(&A)
+    RemoveWindowSubclass(box_, WatchSelectAll, 1);
     EXPECT_EQ(GetSel(), Sel(0, 2));
+    EXPECT_EQ(g_selectAllSent, 1) << "select all goes through EM_SETSEL(0, -1)";
     menu(L'd');   // 删除(&D)
     EXPECT_EQ(Text(), L"");
     // Grayed without a selection: nothing happens.
@@ -1440,6 +1437,67 @@ TEST_F(TextBoxMainWindowTest, TextFromOutsideBecomesOneWordALine) {
     EXPECT_EQ(Columns().List(1)->Member(1), "a€");
     // The result box is not a column: it keeps what it is given.
     EXPECT_FALSE(GetWindowLongW(Window("编辑框_结果"), GWL_STYLE) & kTextBoxCrLfLines);
+}
+
+// Another program writes a column with WM_SETTEXT: the list, the count and
+// the include box follow, once per write, also for the same text again.
+TEST_F(TextBoxMainWindowTest, WmSetTextFromAnyoneRunsTheChangeHandlingOnce) {
+    HWND box2 = Window(kColumnEdit[2]);
+    for (const wchar_t* text : {L"a\r\nb", L"a\r\nb", L"砚舟\r\n词\r\n语", L"", L""}) {
+        g_labelWrites = 0;
+        SendMessageW(box_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(g_labelWrites, 1);
+        EXPECT_EQ(WideFromGbk(GetText(kColumnEdit[1])), text);
+    }
+    SendMessageW(box_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"砚舟\r\n词"));
+    EXPECT_EQ(Label(), L"2个");
+    EXPECT_EQ(Columns().List(1)->MemberCount(), 2);
+    SetChecked(kColumnCheck[2], true);
+    SendMessageW(box2, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x"));
+    EXPECT_TRUE(GetChecked(kColumnCheck[2]));
+    SendMessageW(box2, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    EXPECT_FALSE(GetChecked(kColumnCheck[2])) << "an emptied column 2 is unticked";
+}
+
+// Screen readers: the box is named by its caption, its value is its text,
+// and a value set by the reader is a change like any other.
+TEST_F(TextBoxMainWindowTest, ScreenReadersNameTheColumnAndSetItsText) {
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    const std::pair<int, const wchar_t*> names[] = {{1, L"第一列"}, {2, L"第二列"}, {3, L"第三列"}, {4, L"第四列"}};
+    for (auto [column, caption] : names) {
+        IAccessible* acc = nullptr;
+        ASSERT_EQ(AccessibleObjectFromWindow(Window(kColumnEdit[column]), OBJID_CLIENT, IID_IAccessible,
+                                             reinterpret_cast<void**>(&acc)),
+                  S_OK);
+        BSTR name = nullptr;
+        EXPECT_EQ(acc->get_accName(self, &name), S_OK);
+        EXPECT_EQ(std::wstring(name ? name : L""), caption);
+        SysFreeString(name);
+        acc->Release();
+    }
+    IAccessible* acc = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(box_, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&acc)), S_OK);
+    BSTR value = SysAllocString(L"甲\r\n乙\r\n丙");
+    g_labelWrites = 0;
+    EXPECT_EQ(acc->put_accValue(self, value), S_OK);
+    SysFreeString(value);
+    EXPECT_EQ(g_labelWrites, 1);
+    EXPECT_EQ(Label(), L"3个");
+    BSTR read = nullptr;
+    EXPECT_EQ(acc->get_accValue(self, &read), S_OK);
+    EXPECT_EQ(std::wstring(read ? read : L""), L"甲\r\n乙\r\n丙");
+    SysFreeString(read);
+    // A read-only box refuses.
+    SendMessageW(box_, EM_SETREADONLY, TRUE, 0);
+    value = SysAllocString(L"x");
+    EXPECT_EQ(acc->put_accValue(self, value), E_ACCESSDENIED);
+    SysFreeString(value);
+    SendMessageW(box_, EM_SETREADONLY, FALSE, 0);
+    EXPECT_EQ(Label(), L"3个");
+    acc->Release();
 }
 
 TEST_F(TextBoxMainWindowTest, MillionLineColumnTakesEditsAnywhere) {

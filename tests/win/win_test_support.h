@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/support/win_files.h"
@@ -38,5 +39,26 @@ inline bool OpenClipboardSoon(HWND owner = nullptr) {
     }
     return false;
 }
+
+// Shift, Ctrl and Alt as GetKeyState sees them on this thread, for one key
+// press.
+class Modifiers {
+public:
+    Modifiers(bool shift, bool ctrl, bool alt = false) {
+        GetKeyboardState(saved_);
+        BYTE keys[256];
+        std::memcpy(keys, saved_, sizeof keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+        keys[VK_MENU] = alt ? 0x80 : 0;
+        SetKeyboardState(keys);
+    }
+    ~Modifiers() { SetKeyboardState(saved_); }
+    Modifiers(const Modifiers&) = delete;
+    Modifiers& operator=(const Modifiers&) = delete;
+
+private:
+    BYTE saved_[256];
+};
 
 }  // namespace yz::test
