@@ -1567,18 +1567,17 @@ TEST_F(TextBoxMainWindowTest, MillionLineColumnTakesEditsAnywhere) {
 }
 
 // 100 MB set into a column by another program's WM_SETTEXT: the column holds
-// all of it, the other columns keep theirs, and the count follows the
-// user's next edit (a WM_SETTEXT from outside is no user edit).
+// all of it and counts it at once, the other columns keep theirs, and the
+// user's next edit counts on from there.
 TEST_F(TextBoxMainWindowTest, HundredMegabytesSetFromOutsideAreHeld) {
     SetText(kColumnEdit[2], "二\r\n列");
-    const std::wstring labelBefore = Label();
     const std::wstring big = test::HundredMegabyteText();
     EXPECT_EQ(SendMessageW(box_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(big.c_str())), TRUE);
     EXPECT_EQ(static_cast<std::size_t>(SendMessageW(box_, WM_GETTEXTLENGTH, 0, 0)), big.size());
     ASSERT_NE(TextBoxText(box_), nullptr);
     EXPECT_EQ(TextBoxText(box_)->size(), std::size_t(100) * test::kBigTextLines);
     EXPECT_TRUE(*TextBoxText(box_) == GbkFromWide(big)) << "the column's text differs from what was set";
-    EXPECT_EQ(Label(), labelBefore);
+    EXPECT_EQ(Label(), std::to_wstring(test::kBigTextLines) + L"个");
     EXPECT_EQ(GetText(kColumnEdit[2]), "二\r\n列");
     SendMessageW(box_, EM_SETSEL, INT_MAX, INT_MAX);
     Type(L"末");
