@@ -326,6 +326,16 @@ bool TextBoxModel::ReplaceSelection(std::string_view insert, bool canUndo) {
     return true;
 }
 
+bool TextBoxModel::Append(std::string_view more) {
+    if (more.empty()) return true;
+    const std::size_t end = text_.size();
+    text_.append(more);
+    Relayout(end, end, text_.size());
+    anchor_ = Snap(anchor_);
+    caret_ = Snap(caret_);
+    return true;
+}
+
 bool TextBoxModel::Undo() {
     if (!undo_.valid) return false;
     UndoRecord r = std::move(undo_);

@@ -47,6 +47,10 @@ public:
     // caret after it. canUndo: the change can be undone (otherwise the undo
     // record is emptied). Returns false when nothing changed.
     bool ReplaceSelection(std::string_view insert, bool canUndo = true);
+    // Adds bytes at the end; the selection and undo stay as they are (a lone
+    // lead byte at the old end may pair with the first byte added, so the
+    // selection is snapped again).
+    bool Append(std::string_view more);
     bool CanUndo() const { return undo_.valid; }
     // Undoes the last change; undoing again redoes it. Selects the text put
     // back. False when there is nothing to undo.

@@ -72,6 +72,7 @@ struct Box {
     bool focused = false;
     bool tracking = false;      // left button held after a press in the box
     bool modified = false;
+    std::uint64_t edits = 0;    // changes other than appends
     POINT lastMouse{};
     wchar_t pendingHigh = 0;    // first half of a surrogate pair
     int wheelRest = 0;
@@ -167,6 +168,7 @@ void Notify(Box& box, WORD code) {
 // After the text changed: show it, then tell the parent and screen readers.
 void Changed(Box& box) {
     box.modified = true;
+    ++box.edits;
     box.desiredX = -1;
     InvalidateRect(box.hwnd, nullptr, FALSE);
     ScrollCaretIntoView(box);
@@ -376,6 +378,7 @@ void ApplySize(Box& box) {
 
 // A whole new text: shown from its start, as not modified.
 void TextReplaced(Box& box) {
+    ++box.edits;
     box.top = 0;
     box.modified = false;
     box.desiredX = -1;
@@ -926,6 +929,27 @@ bool SetTextBoxText(HWND hwnd, std::string text) {
     box->model.SetText(std::move(text));
     TextReplaced(*box);
     return true;
+}
+
+bool AppendTextBoxText(HWND hwnd, std::string_view gbk) {
+    Box* box = IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr;
+    if (!box) return false;
+    TextBoxModel& m = box->model;
+    // What is appended can change the last lines before it (blanks hanging
+    // at a wrap, a lone lead byte): those and the new ones need a repaint.
+    const std::size_t firstChanged = m.LineCount() > 3 ? m.LineCount() - 3 : 0;
+    if (!m.Append(gbk)) return false;
+    UpdateScrollBar(*box);
+    if (firstChanged < box->top + VisibleLines(*box) + 1) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        PlaceCaret(*box);
+    }
+    return true;
+}
+
+std::uint64_t TextBoxEditCount(HWND hwnd) {
+    Box* box = IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr;
+    return box ? box->edits : 0;
 }
 
 }  // namespace yz::ui

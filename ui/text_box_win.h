@@ -16,7 +16,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace yz::ui {
 
@@ -32,6 +34,14 @@ const std::string* TextBoxText(HWND hwnd);
 // Replaces the whole text with GBK bytes, as WM_SETTEXT does (no EN_CHANGE,
 // caret at the start, undo emptied).
 bool SetTextBoxText(HWND hwnd, std::string text);
+// Appends GBK bytes at the end without moving the view, the caret or the
+// selection: no EN_CHANGE, no undo record, the modified flag unchanged. Lays
+// out only the appended lines. False when memory ran out: then nothing
+// changed.
+bool AppendTextBoxText(HWND hwnd, std::string_view gbk);
+// Grows with every change of the text made other than by AppendTextBoxText:
+// typing, paste, cut, undo, WM_SETTEXT, EM_REPLACESEL, SetTextBoxText ...
+std::uint64_t TextBoxEditCount(HWND hwnd);
 
 // The box's answer to WM_GETOBJECT for its client area: an accessible object
 // that screen readers see as editable text holding the box's text; 0 when it
