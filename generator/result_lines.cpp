@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "generator/combination_run.h"
+#include "generator/result_lines.h"
 #include "text/text.h"
 
 namespace yz {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/combination_run.h"
+#include "generator/result_lines.h"
 
 namespace yz {
 namespace {
