@@ -938,7 +938,11 @@ bool AppendTextBoxText(HWND hwnd, std::string_view gbk) {
     // What is appended can change the last lines before it (blanks hanging
     // at a wrap, a lone lead byte): those and the new ones need a repaint.
     const std::size_t firstChanged = m.LineCount() > 3 ? m.LineCount() - 3 : 0;
-    if (!m.Append(gbk)) return false;
+    try {
+        m.Append(gbk);
+    } catch (const std::exception&) {   // out of memory: the model is as it was
+        return false;
+    }
     UpdateScrollBar(*box);
     if (firstChanged < box->top + VisibleLines(*box) + 1) {
         InvalidateRect(hwnd, nullptr, FALSE);
