@@ -51,6 +51,10 @@ public:
     };
     Checkpoint Save() const;
     void Rollback(const Checkpoint& checkpoint);
+    // Expect about this many lines: the table is made that large at once
+    // (up to a bound) and keeps the size over Reset, instead of growing step
+    // by step, building itself again each time.
+    void Reserve(std::size_t lines);
     // Distinct lines held, the unfinished last one included.
     std::size_t LineCount() const;
 
