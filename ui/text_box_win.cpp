@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/guard_win.h"
 #include "ui/runtime.h"
 #include "ui/text_box_model.h"
 
@@ -231,7 +232,13 @@ void Paste(Box& box) {
             const SIZE_T units = GlobalSize(data) / sizeof(wchar_t);
             std::size_t len = 0;
             while (len < units && src[len]) ++len;
-            gbk = GbkFromWide(std::wstring_view(src, len));
+            try {
+                gbk = GbkFromWide(std::wstring_view(src, len));
+            } catch (...) {   // out of memory: the clipboard is given back first
+                GlobalUnlock(data);
+                CloseClipboard();
+                throw;
+            }
             any = true;
             GlobalUnlock(data);
         }
@@ -241,6 +248,21 @@ void Paste(Box& box) {
 }
 
 void Clear(Box& box) { ReplaceSelection(box, {}); }
+
+// Backspace and Delete without a selection: the character from the caret to
+// `to` goes; when that fails, the caret stays as it was.
+void ClearTo(Box& box, std::size_t to) {
+    TextBoxModel& m = box.model;
+    const std::size_t caret = m.Caret();
+    const bool afterWrap = m.CaretAfterWrap();
+    m.Select(caret, to);
+    try {
+        Clear(box);
+    } catch (...) {
+        m.Select(caret, caret, afterWrap);
+        throw;
+    }
+}
 
 void SelectAll(Box& box) {
     box.model.Select(0, box.model.Text().size());
@@ -469,8 +491,8 @@ bool KeyDown(Box& box, WPARAM key) {
             Copy(box);
             Clear(box);
         } else {
-            if (!m.HasSelection()) m.Select(m.Caret(), m.NextChar(m.Caret()));
-            Clear(box);
+            if (!m.HasSelection()) ClearTo(box, m.NextChar(m.Caret()));
+            else Clear(box);
         }
         return true;
     case VK_INSERT:
@@ -498,8 +520,8 @@ void Char(Box& box, wchar_t ch) {
     box.pendingHigh = 0;
     switch (ch) {
     case 0x08:   // Backspace
-        if (!m.HasSelection() && m.Caret() > 0) m.Select(m.Caret(), m.PrevChar(m.Caret()));
-        Clear(box);
+        if (!m.HasSelection() && m.Caret() > 0) ClearTo(box, m.PrevChar(m.Caret()));
+        else Clear(box);
         return;
     case L'\r':
     case L'\n':
@@ -614,7 +636,7 @@ void VScroll(Box& box, int code, int position = 0) {
     ScrollTo(box, static_cast<std::size_t>(std::max<long long>(0, top)));
 }
 
-LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT BoxMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Box* box = BoxOf(hwnd);
     if (!box) {
         if (msg == WM_NCCREATE) {
@@ -652,7 +674,12 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        Paint(b, dc);
+        // A failed paint must still end, or the box would be asked again
+        // and again.
+        try {
+            Paint(b, dc);
+        } catch (...) {
+        }
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -892,6 +919,12 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     default:
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
+}
+
+// Out of memory in a change leaves the text as it was (the model's promise);
+// the user hears of it, and the message gets the failure's answer (0).
+LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return Guarded([&] { return BoxMessage(hwnd, msg, wp, lp); }, LRESULT{0});
 }
 
 }  // namespace
