@@ -1,4 +1,5 @@
-// The program's own multi-line text box, used for the word columns.
+// The program's own multi-line text box, used for the word columns and the
+// result box.
 //
 // Wine's edit control keeps its lines in a linked list and walks it from the
 // first line several times per keystroke and for every line it paints, so a
@@ -32,7 +33,8 @@ bool IsTextBox(HWND hwnd);
 // nullptr when hwnd is not a text box.
 const std::string* TextBoxText(HWND hwnd);
 // Replaces the whole text with GBK bytes, as WM_SETTEXT does (no EN_CHANGE,
-// caret at the start, undo emptied).
+// caret at the start, undo emptied). When memory runs out it throws
+// std::bad_alloc and the box is as it was.
 bool SetTextBoxText(HWND hwnd, std::string text);
 // Appends GBK bytes at the end without moving the view, the caret or the
 // selection: no EN_CHANGE, no undo record, the modified flag unchanged. Lays
