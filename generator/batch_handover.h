@@ -1,8 +1,9 @@
 // How a run's lines travel from its worker thread to the result box: the
-// worker makes a batch, offers it, and waits until the window thread has
-// appended it (or sent it back to be made again against a changed box, or
-// stopped the run). One batch is on offer at a time, so the box never lags
-// far behind and a stop takes effect at the next batch.
+// worker offers a batch and, while the window thread appends it, makes the
+// next one; then it waits for the answer: appended, sent back to be made
+// again against a box somebody else changed, or the run stopped. One batch
+// is on offer at a time, so the box never lags far behind and a stop takes
+// effect at the next batch.
 //
 // No window here: the window thread's side is Offered() and Answer(), called
 // from its timer; tests play that side with a plain thread.
@@ -25,15 +26,15 @@ namespace yz {
 // box lays out only what is appended, so a batch's cost follows its size.
 struct BatchPlan {
     static constexpr std::size_t kFirstLines = 2048;
-    static constexpr std::size_t kMaxLines = 32768;
-    static constexpr std::size_t kMaxBytes = 512 * 1024;  // a line of 1 MB still goes alone
+    static constexpr std::size_t kMaxLines = 65536;
+    static constexpr std::size_t kMaxBytes = 1024 * 1024;  // a longer line still goes, alone
     // With de-duplication most passes may add nothing: the window thread
     // still hears from the run (bar, stop) a few times a second.
     static constexpr std::int32_t kMaxPasses = 1 << 18;
 
     std::size_t lines = kFirstLines;
 
-    // After a batch was appended: the next one may be twice as large.
+    // After each batch: the next one may be twice as large.
     void Grow() { lines = lines * 2 > kMaxLines ? kMaxLines : lines * 2; }
 };
 
@@ -50,12 +51,16 @@ public:
         std::string boxText;           // with Remake only
     };
 
-    // Worker: the batch to fill before Offer. Not touched by the window
-    // thread while no offer is open.
-    Batch& batch() { return batch_; }
-    // Worker: offers the batch and waits for the answer; Stopped when the
-    // handover was stopped before or meanwhile.
-    Outcome Offer();
+    // Worker: the two batches it fills by turns. They live here, not with
+    // the worker, so that a worker that ends early never frees a batch the
+    // window thread is appending.
+    Batch& batch(int i) { return batches_[i]; }
+    // Worker: puts batch i on offer and returns; from now until Wait returns
+    // it is the window thread's. Once stopped, nothing is offered.
+    void Offer(int i);
+    // Worker: the answer to the batch on offer; Stopped when the handover
+    // was stopped before or meanwhile.
+    Outcome Wait();
 
     // Window thread: the batch on offer, nullptr when none is. The caller
     // owns it until it calls Answer.
@@ -73,12 +78,14 @@ private:
     std::condition_variable changed_;
     State state_ = State::Idle;
     Outcome outcome_ = Outcome::Appended;
-    Batch batch_;
+    int offered_ = 0;
+    Batch batches_[2];
 };
 
 // The worker's side of a whole run: batch after batch, following the plan,
 // until all passes are made or the handover stops. A batch sent back is made
-// again, from the same passes, against the box's text. Gives true when the
+// again, from the same passes, against the box's text (the one made ahead
+// of it is dropped). Gives true when the
 // run made all its passes. Out of memory throws std::bad_alloc, with the
 // handover left as it was. beforeBatch, when given, is called before each
 // batch is made (the Win32 layer's tests make memory run out there).

@@ -112,6 +112,11 @@ TEST(BatchHandover, BatchesShowTheSameLinesInTheSameOrderAsOneCall) {
                 EXPECT_GE(window.batchBytes[window.batchBytes.size() / 2], 4096 * lineBytes);
             }
         }
+        if (c.firstLines == 1) {
+            // Doubling from one line: 1, 2, 4, 8 ... lines.
+            ASSERT_GE(window.batchBytes.size(), 4u);
+            for (std::size_t i = 0; i < 4; ++i) EXPECT_LE(window.batchBytes[i], (std::size_t{1} << i) * 16);
+        }
     }
 }
 
