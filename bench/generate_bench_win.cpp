@@ -274,7 +274,8 @@ int main() {
             Report({"100k", 100000, false, false, true}, manifest);
             Report({"1M", 1000000, false, false, true}, manifest);
             Report({"1M", 1000000, true, false, true}, manifest);
-            Report({"1 MB word", 10, false, true, true}, manifest);
+            // A 100 KB line alone takes the edit control about 45 s: no floor here.
+            Report({"1 MB word", 10, false, true, false}, manifest);
             Report({"10M", 10000000, false, false, false}, manifest);
         }
     } catch (const std::exception& e) {
