@@ -10,7 +10,8 @@
 //   Enter typed at the start, middle and end of the full box;
 //   one line of 1 MB without a break (500,000 two-byte characters) put in
 //     and painted, against the same bytes cut into short lines;
-//   the process's private bytes with the box full, against before.
+//   the process's private bytes with the box full, against before;
+//   appending again into a box that reserved the room first.
 // Build with -DYZ_BENCH=ON (Release); run under Wine from the build folder:
 //   wine bench/result_box_bench_win.exe [lines]
 // Figures move with the machine's load: run it twice.
@@ -84,7 +85,7 @@ Timing Time(int rounds, F&& f) {
 }
 
 // Gives the highest private memory seen after a batch.
-double Appending(HWND box, int lines) {
+double Appending(HWND box, int lines, bool reserved) {
     constexpr int kBatch = 100000;
     std::vector<double> batches, floors;
     std::string plain;
@@ -107,9 +108,9 @@ double Appending(HWND box, int lines) {
         peak = std::max(peak, PrivateMb() - static_cast<double>(plain.capacity()) / (1024.0 * 1024.0));
     }
     const double total = Ms(start, Now());
-    std::printf("append %d lines in batches of %d: per batch median %.1f ms, worst %.1f ms "
+    std::printf("append %d lines in batches of %d%s: per batch median %.1f ms, worst %.1f ms "
                 "(floor, the same bytes onto a plain string: median %.2f ms); whole run with making the lines %.0f ms\n",
-                lines, kBatch, Median(batches), worst, Median(floors), total);
+                lines, kBatch, reserved ? ", room reserved first" : "", Median(batches), worst, Median(floors), total);
     return peak;
 }
 
@@ -251,7 +252,7 @@ int main(int argc, char** argv) {
     const double before = PrivateMb();
     HWND box = MakeBox(host);
     UpdateWindow(box);
-    const double peak = Appending(box, lines);
+    const double peak = Appending(box, lines, false);
     // The floor's plain string is not counted.
     std::printf("private memory: %.0f MB before the box, %.0f MB with %d lines in it (text %.0f MB); highest after "
                 "a batch %.0f MB\n",
@@ -260,6 +261,14 @@ int main(int argc, char** argv) {
     PositionMessages(box);
     ThumbDrag(box);
     Typing(box);
+    DestroyWindow(box);
+
+    // The same with the room made at the start, as a run that knows its
+    // size can: no batch moves the text.
+    box = MakeBox(host);
+    UpdateWindow(box);
+    ui::ReserveTextBoxText(box, static_cast<std::size_t>(lines) * 12, static_cast<std::size_t>(lines) + 1);
+    Appending(box, lines, true);
     DestroyWindow(host);
     Pump();
     return 0;

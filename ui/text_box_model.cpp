@@ -504,6 +504,13 @@ void TextBoxModel::Append(std::string_view more) {
     Select(anchor_, caret_, afterWrap_);
 }
 
+void TextBoxModel::Reserve(std::size_t bytes, std::size_t lines) {
+    Grow();
+    text_.reserve(bytes);
+    starts_.reserve(lines);
+    hard_.reserve(lines);
+}
+
 bool TextBoxModel::Undo() {
     if (!undo_.valid) return false;
     Grow();

@@ -62,6 +62,10 @@ public:
     bool ReplaceSelection(std::string_view insert, bool canUndo = true);
     // Adds bytes at the end; the selection and undo stay as they are.
     void Append(std::string_view more);
+    // Room for the text to grow to `bytes` in `lines` lines without being
+    // moved: a text of a hundred megabytes copied to a new place as it grows
+    // stalls the window for tens of milliseconds.
+    void Reserve(std::size_t bytes, std::size_t lines);
     bool CanUndo() const { return undo_.valid; }
     // Undoes the last change; undoing again redoes it. Selects the text put
     // back. False when there is nothing to undo.

@@ -984,6 +984,17 @@ bool AppendTextBoxText(HWND hwnd, std::string_view gbk) {
     return true;
 }
 
+bool ReserveTextBoxText(HWND hwnd, std::size_t bytes, std::size_t lines) {
+    Box* box = IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr;
+    if (!box) return false;
+    try {
+        box->model.Reserve(bytes, lines);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 std::uint64_t TextBoxEditCount(HWND hwnd) {
     Box* box = IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr;
     return box ? box->edits : 0;

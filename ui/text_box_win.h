@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,10 @@ bool SetTextBoxText(HWND hwnd, std::string text);
 // out only the appended lines. False when memory ran out: then nothing
 // changed.
 bool AppendTextBoxText(HWND hwnd, std::string_view gbk);
+// Makes room for the text to grow to `bytes` bytes in `lines` lines, so
+// that appends up to there never move it (a move of a text of 100 MB and more
+// stalls the window). Nothing visible changes; false when memory ran out.
+bool ReserveTextBoxText(HWND hwnd, std::size_t bytes, std::size_t lines);
 // Grows with every change of the text made other than by AppendTextBoxText:
 // typing, paste, cut, undo, WM_SETTEXT, EM_REPLACESEL, SetTextBoxText ...
 std::uint64_t TextBoxEditCount(HWND hwnd);

@@ -765,6 +765,7 @@ TEST(TextBoxOutOfMemory, EveryChangeCompletesOrLeavesTheModelAsItWas) {
         {"append", [](TextBoxModel& m) { m.Select(4, 8); },
          [](TextBoxModel& m) { m.Append("appended\r\n" + kHan + "\r\nand more"); }},
         {"whole text", [](TextBoxModel&) {}, [](TextBoxModel& m) { m.SetText("new\r\ntext " + kHan); }},
+        {"room reserved", [](TextBoxModel&) {}, [](TextBoxModel& m) { m.Reserve(1 << 20, 5000); }},
         {"wrap width", [](TextBoxModel&) {}, [](TextBoxModel& m) { m.SetWrapWidth(3); }},
     };
     std::string text;

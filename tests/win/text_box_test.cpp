@@ -613,6 +613,7 @@ TEST_F(TextBoxTest, EditCountGrowsWithEveryChangeButAnAppend) {
         {"WM_SETTEXT of the same text", [](HWND b) { SendMessageW(b, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abc\r\ndef")); }, true},
         {"SetTextBoxText", [](HWND b) { SetTextBoxText(b, "xyz"); }, true},
         {"append", [](HWND b) { AppendTextBoxText(b, "\r\nmore"); }, false},
+        {"room reserved", [](HWND b) { ReserveTextBoxText(b, 1 << 20, 1000); }, false},
         {"selecting", [](HWND b) { SendMessageW(b, EM_SETSEL, 1, 3); }, false},
         {"copy", [](HWND b) { SendMessageW(b, WM_COPY, 0, 0); }, false},
         {"modified flag", [](HWND b) { SendMessageW(b, EM_SETMODIFY, TRUE, 0); }, false},
