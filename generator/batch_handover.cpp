@@ -57,7 +57,7 @@ bool HandOverBatches(CombinationRun& run, BatchHandover& handover, BatchPlan pla
         marks[i] = run.Save();
         BatchHandover::Batch& batch = handover.batch(i);
         batch.text.clear();
-        run.Next(batch.text, BatchPlan::kMaxPasses, plan.lines, BatchPlan::kMaxBytes);
+        batch.lines = run.Next(batch.text, BatchPlan::kMaxPasses, plan.lines, BatchPlan::kMaxBytes).lines;
         batch.passesDone = run.PassesDone();
         plan.Grow();
     };

@@ -47,6 +47,7 @@ public:
     };
     struct Batch {
         std::string text;              // whole lines, each ending in CR LF
+        std::size_t lines = 0;         // in text
         std::int32_t passesDone = 0;   // the bar's position once appended
         std::string boxText;           // with Remake only
     };

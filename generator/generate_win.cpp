@@ -63,7 +63,25 @@ struct Current {
     std::shared_ptr<BatchHandover> handover;
     bool dedup = false;
     std::uint64_t seenEdits = 0;  // ResultEdits() when the run last looked
+    std::int32_t passes = 0;
+    bool reserved = false;        // room made for the whole run
 };
+
+// Room for the whole run, guessed from its first batch, so that the box
+// never moves its text while it grows (for a run of millions of lines that
+// is a stall of a tenth of a second and more). Beyond the bound the box
+// grows as it goes, and memory may run out on the way.
+constexpr double kMaxReserveBytes = 768.0 * 1024 * 1024;
+
+void ReserveForRun(const Current& c, const BatchHandover::Batch& first) {
+    if (first.passesDone <= 0 || first.passesDone >= c.passes) return;
+    const double left = static_cast<double>(c.passes - first.passesDone) / first.passesDone;
+    const double bytes = static_cast<double>(ResultText().size()) + left * static_cast<double>(first.text.size());
+    const double lines = static_cast<double>(SendMessageW(ui::Window("编辑框_结果"), EM_GETLINECOUNT, 0, 0)) +
+                         left * static_cast<double>(first.lines);
+    if (bytes <= kMaxReserveBytes)
+        ReserveResult(static_cast<std::size_t>(bytes), static_cast<std::size_t>(lines));
+}
 
 // Window thread only, except the atomics.
 struct State {
@@ -127,7 +145,7 @@ void StartSteps(const RunTicket& ticket, Start& start) {
     Random seeded;
     start.settings.seed = SeedRandom(seeded, GetTickCount());
     start.settings.passes = TextToInteger(ui::GetText(kCountBox));
-    S().current = Current{ticket.run, ticket.handover, start.settings.dedup, ResultEdits()};
+    S().current = Current{ticket.run, ticket.handover, start.settings.dedup, ResultEdits(), start.settings.passes, false};
     start.ok = true;
 }
 
@@ -145,6 +163,10 @@ Outcome Deliver(BatchHandover::Batch& batch) {
         return Outcome::Stopped;
     }
     MoveBar(batch.passesDone);
+    if (!c.reserved) {
+        c.reserved = true;
+        ReserveForRun(c, batch);
+    }
     return Outcome::Appended;
 }
 

@@ -26,6 +26,8 @@ bool AppendResult(std::string_view gbk) {
     return ui::AppendTextBoxText(Box(), gbk);
 }
 
+bool ReserveResult(std::size_t bytes, std::size_t lines) { return ui::ReserveTextBoxText(Box(), bytes, lines); }
+
 std::uint64_t ResultEdits() { return ui::TextBoxEditCount(Box()); }
 
 void ClearResult() { ui::SetTextBoxText(Box(), std::string()); }

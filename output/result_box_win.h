@@ -3,6 +3,7 @@
 // emptying it. Window thread only; nothing here copies the text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +16,10 @@ std::string_view ResultText();
 // selection where they are. False when memory ran out (the box is as it was)
 // or the box is gone.
 bool AppendResult(std::string_view gbk);
+// Makes room for the box to grow to `bytes` bytes in `lines` lines without
+// moving its text on the way (a move of a hundred megabytes stalls the
+// window). False when memory ran out: nothing changed.
+bool ReserveResult(std::size_t bytes, std::size_t lines);
 // Grows with every change of the box's text other than AppendResult: the
 // user's typing, paste, undo, reset, a write from another program. A run
 // keeps the value it last saw to know whether its lines were checked against

@@ -46,6 +46,7 @@ struct FakeWindow {
             }
             BatchHandover::Outcome outcome = decide ? decide(*this, *b) : BatchHandover::Outcome::Appended;
             if (outcome == BatchHandover::Outcome::Appended) {
+                EXPECT_EQ(b->lines, reference::CutLines(b->text).size());
                 box += b->text;
                 bar.push_back(b->passesDone);
                 batchBytes.push_back(b->text.size());
