@@ -34,6 +34,18 @@ inline double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// A plain top-level window of this process to hold the controls measured.
+inline HWND HostWindow(const wchar_t* className, const wchar_t* caption, int x, int y, int width, int height) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = className;
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, className, caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, width, height, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+}
+
 inline double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 }  // namespace yz::bench

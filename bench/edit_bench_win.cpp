@@ -110,14 +110,7 @@ int main(int argc, char** argv) {
         if (i + 1 < lines) text += L"\r\n";
     }
 
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = L"EditBench";
-    RegisterClassW(&wc);
-    HWND main = CreateWindowExW(0, L"EditBench", L"edit bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 50, 50, 400,
-                                260, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND main = HostWindow(L"EditBench", L"edit bench", 50, 50, 400, 260);
     ShowWindow(main, SW_SHOW);
     UpdateWindow(main);
 

@@ -1,27 +1,37 @@
-// Drives the real program through a long combination run and compares it, in
-// the same session, with the display floor: one write of the same final text
-// into the same result box. Also reports how long the main window took at
-// worst to answer a message sent during the run, and the program's peak
-// memory.
+// Drives the real program through combination runs and compares each, in the
+// same session, with two floors: one SetWindowText of the same final text
+// into a system edit control of the result box's size and style (in this
+// process), and making the same lines in memory with the program's own core.
+// Reports the worst time the main window or the result box took to answer a
+// message sent during the run, the program's peak private memory, and the
+// time from a click on 导出 / 复制 to done.
 //
-//   generate_bench_win.exe --app=<path of the program> [--lines=100000] [--dedup]
+//   generate_bench_win.exe --app=<program> [--manifest=app.manifest]
+//                          [--lines=N] [--dedup] [--long-word] [--no-edit-floor]
 //
-// Without --lines it runs the three standard cases: 100,000 lines without and
-// with de-duplication, and 1,000,000 lines without. Run under Wine with a
-// display (see README).
+// Without --lines: 100,000 lines, 1,000,000 lines without and with
+// de-duplication, 10,000,000 lines (no edit floor: it would take an hour),
+// and column 1 holding one word of 1 MB, N = 10. --manifest selects the edit
+// control of common controls 6 for the floor, as the program's manifest does.
+// Run under Wine with a display (see README).
+#define PSAPI_VERSION 2
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
 #include <shellapi.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "bench/bench_win.h"
+#include "columns/column_store.h"
+#include "generator/combination_run.h"
 #include "tests/e2e/driver.h"
+#include "text/word_list.h"
 
 using namespace yz::e2e;
 
@@ -58,7 +68,8 @@ std::string Column(int words, int salt) {
     return text;
 }
 
-// Sends a message to the window every ~20 ms and keeps the worst reply time.
+// Sends a message to the main window and the result box by turns every
+// ~20 ms and keeps the worst reply time.
 class Prober {
 public:
     Prober(HWND main, HWND box) : main_(main), box_(box), thread_([this] { Loop(); }) {}
@@ -67,9 +78,7 @@ public:
         thread_.join();
     }
     double Worst() const { return worst_.load(); }
-    double WorstAt() const { return worstAt_.load() - started_; }
     int Probes() const { return probes_.load(); }
-    int Slow() const { return slow_.load(); }   // replies over 200 ms
 
 private:
     void Loop() {
@@ -77,124 +86,167 @@ private:
         while (!stop_) {
             DWORD_PTR result = 0;
             const double t0 = Now();
-            SendMessageTimeoutW(text ? box_ : main_, text ? WM_GETTEXTLENGTH : WM_NULL, 0, 0,
-                                SMTO_NORMAL, 60000, &result);
+            SendMessageTimeoutW(text ? box_ : main_, text ? WM_GETTEXTLENGTH : WM_NULL, 0, 0, SMTO_NORMAL, 600000,
+                                &result);
             const double t = Now() - t0;
-            if (t > worst_.load()) {
-                worst_.store(t);
-                worstAt_.store(t0);
-            }
-            if (t > 0.2) ++slow_;
+            if (t > worst_.load()) worst_.store(t);
             ++probes_;
             text = !text;
             Sleep(20);
         }
     }
     HWND main_, box_;
-    const double started_ = Now();
     std::atomic<bool> stop_{false};
     std::atomic<double> worst_{0};
-    std::atomic<double> worstAt_{0};
     std::atomic<int> probes_{0};
-    std::atomic<int> slow_{0};
     std::thread thread_;
 };
 
-struct Figures {
-    double run = 0, floor = 0, worstReply = 0, worstAt = 0;
-    int probes = 0, slow = 0;
-    long lines = 0;
-    SIZE_T peakWorkingSet = 0, peakPagefile = 0;
+struct Case {
+    const char* name;
+    int passes;
+    bool dedup;
+    bool longWord;    // column 1: one word of 1 MB; else columns 1 and 2 of 1,000 words
+    bool editFloor;
 };
 
-Figures Measure(int passes, bool dedup) {
+struct Figures {
+    double run = 0, worstReply = 0, editFloor = -1, memoryFloor = 0, exportMs = 0, copyMs = 0;
+    int probes = 0;
+    long lines = 0;
+    std::size_t bytes = 0;
+    double peakPrivateMb = 0;
+};
+
+
+// The same lines made in this process by the program's core.
+double MemoryFloor(const Case& c, const std::string& column1, const std::string& column2) {
+    yz::ColumnStore store;
+    store.ReplaceWordList(1, std::make_shared<const yz::WordList>(yz::WordList::FromText(column1)));
+    if (!column2.empty()) {
+        store.ReplaceWordList(2, std::make_shared<const yz::WordList>(yz::WordList::FromText(column2)));
+        store.SetTicked(2, true);
+    }
+    const double t0 = Now();
+    yz::CombinationRun run(store, {c.passes, c.dedup, 12345u});
+    std::string out;
+    while (!run.Done()) {
+        out.clear();
+        run.Next(out, INT32_MAX, SIZE_MAX, 1 << 20);
+    }
+    return Now() - t0;
+}
+
+// One SetWindowText of the text into a system edit control of the result
+// box's size, style and font, painted.
+double EditFloor(const std::string& gbk, const std::wstring& manifest) {
+    const std::wstring text = Wide(gbk);
+    HWND main = yz::bench::HostWindow(L"GenerateBenchFloor", L"floor", 600, 50, 200, 460);
+    ShowWindow(main, SW_SHOWNOACTIVATE);
+    HANDLE ctx = INVALID_HANDLE_VALUE;
+    ULONG_PTR cookie = 0;
+    if (!manifest.empty()) {
+        ACTCTXW act{};
+        act.cbSize = sizeof act;
+        act.lpSource = manifest.c_str();
+        ctx = CreateActCtxW(&act);
+        if (ctx != INVALID_HANDLE_VALUE) ActivateActCtx(ctx, &cookie);
+    }
+    HWND box = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_AUTOVSCROLL |
+                                   ES_WANTRETURN | WS_VSCROLL,
+                               10, 10, 136, 392, main, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (ctx != INVALID_HANDLE_VALUE) DeactivateActCtx(0, cookie);
+    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
+    UpdateWindow(main);
+    const double t0 = Now();
+    SetWindowTextW(box, text.c_str());
+    UpdateWindow(box);
+    const double t = Now() - t0;
+    DestroyWindow(main);
+    return t;
+}
+
+Figures Measure(const Case& c, const std::wstring& manifest) {
     Figures f;
     App app;
-    app.TypeAsUser("编辑框_第一列", Column(1000, 0));
-    app.TypeAsUser("编辑框_第二列", Column(1000, 1777));
-    app.Click("选择框_第二列");
-    if (dedup) {
+    const std::string column1 = c.longWord ? Word(7, 1 << 19) : Column(1000, 0);
+    const std::string column2 = c.longWord ? std::string() : Column(1000, 1777);
+    app.TypeAsUser("编辑框_第一列", column1);
+    if (!column2.empty()) {
+        app.TypeAsUser("编辑框_第二列", column2);
+        app.Click("选择框_第二列");
+    }
+    if (c.dedup) {
         app.Click("选择框_去重");
         if (HWND box = app.FindMessageBox("提示")) app.CloseMessageBox(box);
     }
-    app.SetText("编辑框_输出条数", std::to_string(passes));
+    app.SetText("编辑框_输出条数", std::to_string(c.passes));
     const HWND result = app.Control("编辑框_结果");
     const HWND bar = app.Control("进度条1");
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, app.pid());
-    struct Ended {
-        HANDLE process;
-        ~Ended() {
-            DWORD code = 0;
-            if (process && GetExitCodeProcess(process, &code) && code != STILL_ACTIVE)
-                std::printf("  the program ended with exit code 0x%08lX\n", code);
-        }
-    } ended{process};
-
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, app.pid());
     {
         Prober prober(app.hwnd(), result);
         const double t0 = Now();
         app.Post(app.Control("按钮_输出"), BM_CLICK);
         for (;;) {
             DWORD_PTR pos = 0, max = 0;
-            static DWORD_PTR lastPos = 0;
-            SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_NORMAL, 60000, &pos);
-            SendMessageTimeoutW(bar, PBM_GETRANGE, FALSE, 0, SMTO_NORMAL, 60000, &max);
-            if (pos) lastPos = pos;
-            if (!IsWindow(app.hwnd())) std::printf("  last bar position %lu\n", (unsigned long)lastPos);
-            if (int(max) == passes && int(pos) == passes) break;
-            if (!IsWindow(app.hwnd())) {
-                std::printf("  the main window went after %.1f s\n", Now() - t0);
+            SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_NORMAL, 600000, &pos);
+            SendMessageTimeoutW(bar, PBM_GETRANGE, FALSE, 0, SMTO_NORMAL, 600000, &max);
+            if (int(max) == c.passes && int(pos) == c.passes) break;
+            if (!app.Running() || Now() - t0 > 3600) {
+                std::printf("  stopped at %d of %d (program %s)\n", int(pos), int(max),
+                            app.Running() ? "still running" : "ended");
                 break;
             }
-            if (Now() - t0 > 1800) {
-                std::printf("  timed out at %d of %d\n", int(pos), int(max));
-                break;
-            }
-            Sleep(5);
+            Sleep(2);
         }
-        // The last lines painted too, as the floor below.
+        // The text in place and painted: the box answers once it has.
         app.Send(result, WM_NULL);
         f.run = Now() - t0;
         f.worstReply = prober.Worst();
-        f.worstAt = prober.WorstAt();
         f.probes = prober.Probes();
-        f.slow = prober.Slow();
     }
     PROCESS_MEMORY_COUNTERS pmc = {};
     pmc.cb = sizeof pmc;
-    if (process && GetProcessMemoryInfo(process, &pmc, sizeof pmc)) {
-        f.peakWorkingSet = pmc.PeakWorkingSetSize;
-        f.peakPagefile = pmc.PeakPagefileUsage;
-    }
+    if (process && GetProcessMemoryInfo(process, &pmc, sizeof pmc)) f.peakPrivateMb = double(pmc.PeakPagefileUsage) / 1048576.0;
+    if (process) CloseHandle(process);
     f.lines = long(app.Send(result, EM_GETLINECOUNT)) - 1;
 
-    // The floor: the same text written whole into the same box, by the
-    // program itself (a large WM_SETTEXT from another process does not get
-    // through under Wine): copied with its copy button, the box emptied, then
-    // pasted back in one go.
+    // Export and copy, click to done.
+    double t0 = Now();
+    app.Click("按钮_导出");
+    if (HWND box = app.FindMessageBox("提示", 60000)) {
+        f.exportMs = (Now() - t0) * 1000;
+        app.CloseMessageBox(box);
+    }
+    EmptyTheClipboard();
+    t0 = Now();
     app.Click("按钮_复制");
-    app.SetText("编辑框_结果", "");
-    app.Send(result, WM_NULL);
-    Sleep(300);
-    const double t0 = Now();
-    SendMessageTimeoutW(result, WM_PASTE, 0, 0, SMTO_NORMAL, 600000, nullptr);
-    app.Send(result, WM_NULL);
-    f.floor = Now() - t0;
-    const long pasted = long(app.Send(result, EM_GETLINECOUNT)) - 1;
-    if (pasted != f.lines) std::printf("  the floor pasted %ld lines, not %ld\n", pasted, f.lines);
+    f.copyMs = (Now() - t0) * 1000;
+    const std::string text = ClipboardBytes(CF_TEXT).value_or(std::string());
+    f.bytes = text.size();
     app.Close();
-    app.WaitExit(30000);
+    app.WaitExit(60000);
+
+    f.memoryFloor = MemoryFloor(c, column1, column2);
+    if (c.editFloor) f.editFloor = EditFloor(text, manifest);
     return f;
 }
 
-void Report(const char* name, int passes, bool dedup) {
-    std::printf("%s: %d passes, de-duplication %s\n", name, passes, dedup ? "on" : "off");
+void Report(const Case& c, const std::wstring& manifest) {
+    std::printf("%s: %d passes, de-duplication %s\n", c.name, c.passes, c.dedup ? "on" : "off");
     std::fflush(stdout);
-    const Figures f = Measure(passes, dedup);
-    std::printf("  lines %ld, run %.2f s, floor %.2f s, ratio %.2f, worst reply %.0f ms (at %.1f s; "
-                "%d of %d over 200 ms), peak working set %.0f MB, peak private %.0f MB\n",
-                f.lines, f.run, f.floor, f.floor > 0 ? f.run / f.floor : 0.0, f.worstReply * 1000, f.worstAt,
-                f.slow, f.probes, double(f.peakWorkingSet) / 1048576.0, double(f.peakPagefile) / 1048576.0);
+    const Figures f = Measure(c, manifest);
+    std::printf("  %ld lines, %.1f MB: click to bar at N, text in place %.3f s; worst reply %.0f ms (%d probes); "
+                "peak private %.0f MB\n",
+                f.lines, double(f.bytes) / 1e6, f.run, f.worstReply * 1000, f.probes, f.peakPrivateMb);
+    std::printf("  floors: lines made in memory %.3f s", f.memoryFloor);
+    if (f.editFloor >= 0)
+        std::printf(", one SetWindowText into a system edit control %.2f s (run / edit floor 1/%.0f)", f.editFloor,
+                    f.run > 0 ? f.editFloor / f.run : 0.0);
+    std::printf("\n  export %.0f ms, copy %.0f ms (click to done)\n", f.exportMs, f.copyMs);
     std::fflush(stdout);
 }
 
@@ -204,20 +256,27 @@ int main() {
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     int lines = 0;
-    bool dedup = false;
+    bool dedup = false, longWord = false, editFloor = true;
+    std::wstring manifest;
     for (int i = 1; i < argc; ++i) {
         std::wstring a = argv[i];
         if (a.rfind(L"--lines=", 0) == 0) lines = _wtoi(a.c_str() + 8);
+        if (a.rfind(L"--manifest=", 0) == 0) manifest = a.substr(11);
         if (a == L"--dedup") dedup = true;
+        if (a == L"--long-word") longWord = true;
+        if (a == L"--no-edit-floor") editFloor = false;
     }
     LocalFree(argv);
     try {
         if (lines > 0) {
-            Report("custom", lines, dedup);
+            Report({"custom", lines, dedup, longWord, editFloor}, manifest);
         } else {
-            Report("100k", 100000, false);
-            Report("100k", 100000, true);
-            Report("1M", 1000000, false);
+            Report({"100k", 100000, false, false, true}, manifest);
+            Report({"1M", 1000000, false, false, true}, manifest);
+            Report({"1M", 1000000, true, false, true}, manifest);
+            // A 100 KB line alone takes the edit control about 45 s: no floor here.
+            Report({"1 MB word", 10, false, true, false}, manifest);
+            Report({"10M", 10000000, false, false, false}, manifest);
         }
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "columns/drop_win.h"
+#include "ui/guard_win.h"
 #include "ui/runtime.h"
 
 namespace yz {
@@ -110,9 +111,11 @@ DropTarget::DropTarget(FilesHandler onFiles) : onFiles_(std::move(onFiles)) {}
 
 HRESULT STDMETHODCALLTYPE DropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL, DWORD* effect) {
     if (effect == nullptr) return E_INVALIDARG;
-    acceptable_ = OffersFileList(data);
-    *effect = DropEffectFor(acceptable_, keyState, *effect);
-    return S_OK;
+    return ui::Guarded([&] {
+        acceptable_ = OffersFileList(data);
+        *effect = DropEffectFor(acceptable_, keyState, *effect);
+        return S_OK;
+    }, E_UNEXPECTED);
 }
 
 HRESULT STDMETHODCALLTYPE DropTarget::DragOver(DWORD keyState, POINTL, DWORD* effect) {
@@ -132,13 +135,12 @@ HRESULT STDMETHODCALLTYPE DropTarget::Drop(IDataObject* data, DWORD keyState, PO
     acceptable_ = false;
     if (effect) *effect = chosen;
     if (chosen != DROPEFFECT_NONE) {
-        // Nothing may escape into the caller's COM machinery; a drop that
-        // cannot even be listed is simply not taken.
-        try {
+        // Nothing may escape into the caller's COM machinery: a drop that
+        // runs out of memory is not taken, and the user is told.
+        ui::Guarded([&] {
             std::vector<std::wstring> names = DroppedNames(data);
             if (!names.empty() && onFiles_) onFiles_(FilesFromNames(std::move(names)));
-        } catch (...) {
-        }
+        });
     }
     // The source is never told that the drop succeeded, so that a move never
     // makes it delete the file that was just read.

@@ -1,5 +1,6 @@
 #include "generator/combination_run.h"
 
+#include <algorithm>
 #include <array>
 
 namespace yz {
@@ -29,7 +30,7 @@ struct CombinationRun::Impl {
     // so the table's memory for several lines is fetched at once. Only within
     // one call: what is left over at its end is put back, so a change made
     // between calls is seen from the next pass, as without look-ahead.
-    static constexpr int kAhead = 16;
+    static constexpr int kAhead = 32;
     struct Ahead {
         std::string line;
         std::uint32_t hash = 0;
@@ -148,7 +149,19 @@ CombinationRun::Batch CombinationRun::Impl::NextDedup(std::string& out, std::int
 
 CombinationRun::CombinationRun(const ColumnStore& columns, Settings settings)
     : impl_(std::make_unique<Impl>(columns, settings)) {
-    if (settings.dedup) impl_->lines = std::make_unique<ResultLines>();
+    if (settings.dedup) {
+        impl_->lines = std::make_unique<ResultLines>();
+        // A run adds at most one line a pass, and no more lines than its
+        // columns can combine (as they stand at the start).
+        std::uint64_t combinations = 1;
+        for (int c = 1; c <= ColumnStore::kColumns && combinations < (1u << 30); ++c) {
+            const ColumnSnapshot s = columns.Snapshot(c);
+            if (c == 1 || (s.ticked && s.list->MemberCount() >= 1))
+                combinations *= static_cast<std::uint64_t>(std::max(1, s.list->MemberCount()));
+        }
+        const std::uint64_t passes = settings.passes > 0 ? static_cast<std::uint64_t>(settings.passes) : 0;
+        impl_->lines->Reserve(static_cast<std::size_t>(std::min(passes, combinations)));
+    }
 }
 
 CombinationRun::~CombinationRun() = default;

@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "generator/combination_run.h"
+#include "generator/result_lines.h"
 #include "text/text.h"
 
 namespace yz {
@@ -70,6 +70,7 @@ struct ResultLines::Impl {
     std::vector<std::uint32_t> ends;  // bytes used in each block
     std::uint32_t used = 0;    // bytes used in the last block
     std::vector<Slot> slots;   // power-of-two size, or empty
+    std::size_t minSlots = 0;  // from Reserve: the size the table starts at
     std::size_t count = 0;     // distinct complete lines in the table
     // Lines too long for a block, or beyond 4 GB of arena: rare, kept plainly.
     std::unordered_set<std::string> overflow;
@@ -130,8 +131,9 @@ struct ResultLines::Impl {
         }
     }
 
-    void Grow() {
-        const std::size_t size = slots.empty() ? 1024 : slots.size() * 2;
+    void Grow() { Rehash(slots.empty() ? std::max<std::size_t>(1024, minSlots) : slots.size() * 2); }
+
+    void Rehash(std::size_t size) {
         std::vector<Slot> old(size);
         old.swap(slots);
         const std::size_t mask = slots.size() - 1;
@@ -351,6 +353,17 @@ struct ResultLines::Impl {
 };
 
 ResultLines::ResultLines() : impl_(std::make_unique<Impl>()) {}
+
+void ResultLines::Reserve(std::size_t lines) {
+    Impl& d = *impl_;
+    // Room for the lines at three quarters full, up to 64 MB of table: the
+    // table never has to be built again on the way.
+    constexpr std::size_t kMaxSlots = std::size_t{1} << 23;
+    std::size_t size = 1024;
+    while (size < kMaxSlots && size / 4 * 3 < lines) size *= 2;
+    d.minSlots = std::max(d.minSlots, size);
+    if (!d.slots.empty() && d.slots.size() < size) d.Rehash(size);
+}
 ResultLines::~ResultLines() = default;
 
 void ResultLines::Reset(std::string_view boxText) {

@@ -1,32 +1,42 @@
 // Copy, export and reset of the result. Each takes the result box's text as
 // it is at that moment: the user's own edits included, and during a run the
-// lines written so far. None of them stops or waits for a run.
+// lines written so far. None of them stops or waits for a run. Copy and
+// export read the text where it lies: a result of millions of lines is never
+// copied on its way out.
+#include <atomic>
+#include <new>
+
 #include "app/handlers.h"
 #include "output/program_directory.h"
+#include "output/result_box_win.h"
 #include "output/result_io_win.h"
 #include "ui/runtime.h"
 
 namespace yz {
 
 namespace {
-constexpr const char* kResultBox = "编辑框_结果";
+std::atomic<bool> g_failNextCopy{false};
 }
 
 void CopyResult() {
-    const std::string message = CopyMessage(PutClipboardText(ui::GetText(kResultBox)));
+    // The clipboard's block is the one allocation a copy makes.
+    if (g_failNextCopy.exchange(false)) throw std::bad_alloc();
+    const std::string message = CopyMessage(PutClipboardText(ResultText()));
     if (!message.empty()) ui::ShowMessage(message);
 }
 
 void ExportResult() {
     const std::string path = ExportFilePath(ui::ProgramDirectory());
-    const bool written = WriteWholeFile(path, ui::GetText(kResultBox));
+    const bool written = WriteWholeFile(path, ResultText());
     ui::ShowMessage(ExportMessage(written, path));
 }
 
 void ResetResult() {
-    ui::SetText(kResultBox, "");
+    ui::SetText("编辑框_结果", "");
     ui::SetText("编辑框_输出条数", "0");
     ui::SetProgressPos(0);
 }
+
+void FailNextCopyForTest() { g_failNextCopy.store(true); }
 
 }  // namespace yz

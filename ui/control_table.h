@@ -13,7 +13,8 @@ enum class Kind {
     Edit,              // one line, scrolls horizontally
     MultiEdit,         // several lines, wraps, vertical scroll bar, Enter = new line
     TextBox,           // the same, the program's own box (ui/text_box_win.h):
-                       // a keystroke into a million lines stays cheap
+                       // a keystroke into a million lines, or a run's
+                       // appended lines, stay cheap
     Label,
     TransparentLabel,  // text only, the parent shows through
     CheckBox,
@@ -65,7 +66,7 @@ inline constexpr ControlSpec kMainControls[] = {
     {"标签_第二列", Kind::Label, "当前词数0个", 192, 275, 72, 24, 1022, nullptr, false},
     {"标签_第一列", Kind::Label, "当前词数0个", 16, 275, 72, 24, 1023, nullptr, false},
     {"按钮_复制", Kind::Button, "复制", 367, 432, 38, 32, 1024, nullptr, false},
-    {"编辑框_结果", Kind::MultiEdit, "", 368, 72, 136, 392, 1025, nullptr, false},
+    {"编辑框_结果", Kind::TextBox, "", 368, 72, 136, 392, 1025, nullptr, false},
     {"按钮_输出", Kind::Button, "随机组合", 368, 504, 128, 56, 1026, nullptr, false},
     {"选择框_第三列", Kind::CheckBox, "第三列", 18, 314, 80, 24, 1027, nullptr, false},
     {"编辑框_第三列", Kind::TextBox, "", 16, 340, 136, 200, 1028, nullptr, false},

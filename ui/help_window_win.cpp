@@ -10,6 +10,7 @@
 #include "app/handlers.h"
 #include "ui/control_table.h"
 #include "ui/dpi_win.h"
+#include "ui/guard_win.h"
 #include "ui/runtime.h"
 
 namespace yz {
@@ -24,7 +25,9 @@ HWND g_helpWindow = nullptr;
 
 // The label's text is black on whatever the window shows beneath it; the font
 // lives as long as the window.
-LRESULT CALLBACK HelpWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+LRESULT CALLBACK HelpWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref);
+
+LRESULT HelpWindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR ref) {
     switch (msg) {
     case WM_CTLCOLORSTATIC: {
         HDC dc = reinterpret_cast<HDC>(wp);
@@ -43,6 +46,10 @@ LRESULT CALLBACK HelpWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
         break;
     }
     return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK HelpWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    return ui::Guarded([&] { return HelpWindowMessage(hwnd, msg, wp, lp, ref); }, LRESULT{0});
 }
 
 // The system picks the face for the GB2312 character set.

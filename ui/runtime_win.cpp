@@ -13,6 +13,7 @@
 
 #include "output/program_directory.h"
 #include "ui/dpi_win.h"
+#include "ui/guard_win.h"
 #include "ui/text_box_win.h"
 
 namespace yz::ui {
@@ -84,7 +85,7 @@ void RaiseEvent(const WindowState& w, const ControlSpec* spec, EventBinding::Eve
         if (e.event != event || !e.handler) continue;
         if ((spec == nullptr) != (e.control == nullptr)) continue;
         if (spec && std::string_view(e.control) != spec->name) continue;
-        e.handler();
+        Guarded(e.handler);
     }
 }
 
@@ -136,7 +137,7 @@ bool DigitFilterDrops(WPARAM ch) {
     return ch >= 32 && !(ch >= L'0' && ch <= L'9') && ch != L'-';
 }
 
-LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+LRESULT ControlMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR ref) {
     Control* c = reinterpret_cast<Control*>(ref);
     switch (c->spec->kind) {
     case Kind::Edit:
@@ -188,8 +189,12 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
     default:
         break;
     }
-    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, ControlProc, kRuntimeSubclass);
     return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, ControlProc, kRuntimeSubclass);
+    return Guarded([&] { return ControlMessage(hwnd, msg, wp, lp, ref); }, LRESULT{0});
 }
 
 void Unregister(WindowState* w) {
@@ -217,13 +222,17 @@ bool RunPendingCall(WPARAM number) {
         fn = it->second;
         g_pendingCalls.erase(it);
     }
-    (*fn)();
+    Guarded(*fn);
     return true;
 }
 
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     WindowState* w = StateOf(hwnd);
     if (msg == RunOnWindowThreadMessage()) return RunPendingCall(wp) ? 1 : 0;
+    if (msg == ShowFailureMessage()) {
+        ShowReportedFailure(wp);
+        return 0;
+    }
     switch (msg) {
     case WM_COMMAND:
         if (w && lp) {
@@ -266,6 +275,10 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     default:
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return Guarded([&] { return WindowMessage(hwnd, msg, wp, lp); }, LRESULT{0});
 }
 
 bool RegisterWindowClass() {

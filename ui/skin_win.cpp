@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include "ui/guard_win.h"
 #include "ui/text_box_win.h"
 
 #include <set>
@@ -131,7 +132,9 @@ void Redraw(HWND hwnd) {
     RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-LRESULT CALLBACK SkinProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+LRESULT CALLBACK SkinProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref);
+
+LRESULT SkinMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR ref) {
     const Part part = static_cast<Part>(ref);
     if (msg == WM_NCDESTROY) {
         g_skinned.erase(hwnd);
@@ -180,6 +183,10 @@ LRESULT CALLBACK SkinProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
     return r;
 }
 
+LRESULT CALLBACK SkinProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    return Guarded([&] { return SkinMessage(hwnd, msg, wp, lp, ref); }, LRESULT{0});
+}
+
 void Skin(HWND hwnd, LONG style) {
     const Part part = PartOf(hwnd, style);
     if (part == Part::None || g_skinned.count(hwnd)) return;
@@ -206,7 +213,7 @@ LRESULT CALLBACK CbtHook(int code, WPARAM wp, LPARAM lp) {
         HWND hwnd = reinterpret_cast<HWND>(wp);
         // The create parameters carry the style the window is being made with.
         auto* cbt = reinterpret_cast<CBT_CREATEWNDW*>(lp);
-        Skin(hwnd, cbt && cbt->lpcs ? cbt->lpcs->style : GetWindowLongW(hwnd, GWL_STYLE));
+        Guarded([&] { Skin(hwnd, cbt && cbt->lpcs ? cbt->lpcs->style : GetWindowLongW(hwnd, GWL_STYLE)); });
     }
     return CallNextHookEx(g_hook, code, wp, lp);
 }

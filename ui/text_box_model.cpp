@@ -1,6 +1,7 @@
 #include "ui/text_box_model.h"
 
 #include <algorithm>
+#include <new>
 
 namespace yz::ui {
 namespace {
@@ -9,25 +10,74 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 bool IsBlank(unsigned char b) { return b == ' ' || b == '\t'; }
 
+int g_failGrowthIn = -1;
+
+// Room for n elements, grown by half again when it must grow: a box that
+// appends batch after batch must not copy its line starts every time.
+template <class V>
+void MakeRoom(V& v, std::size_t n) {
+    if (n > v.capacity()) v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
+}
+
+// Replaces v[first, last) by src in place; the room must be there already,
+// so nothing here can fail.
+template <class V, class Src>
+void ReplaceRange(V& v, std::size_t first, std::size_t last, const Src& src) {
+    const std::size_t oldSize = v.size(), newSize = oldSize - (last - first) + src.size();
+    const auto at = [&v](std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+    if (newSize > oldSize) {
+        v.resize(newSize);
+        std::move_backward(at(last), at(oldSize), at(newSize));
+    } else if (newSize < oldSize) {
+        std::move(at(last), at(oldSize), at(first + src.size()));
+        v.resize(newSize);
+    }
+    std::copy(src.begin(), src.end(), at(first));
+}
+
 }  // namespace
 
-TextBoxModel::TextBoxModel() : starts_{0}, hard_{0}, widths_(65536, -1) {}
+TextBoxModel::TextBoxModel(std::size_t blockLines)
+    : starts_{0}, hard_{0}, blocks_{{0, 0}}, blockLines_(std::max<std::size_t>(2, blockLines)), widths_(65536, -1) {}
+
+void TextBoxModel::FailGrowthForTesting(int n) { g_failGrowthIn = n; }
+
+void TextBoxModel::Grow() {
+    if (g_failGrowthIn >= 0 && g_failGrowthIn-- == 0) throw std::bad_alloc();
+}
 
 // --- Layout parameters ---
 
 void TextBoxModel::SetMeasure(Measure measure, void* context, int tabWidth) {
+    const Measure oldMeasure = measure_;
+    void* const oldContext = measureContext_;
+    const int oldTab = tabWidth_;
     measure_ = measure;
     measureContext_ = context;
     tabWidth_ = std::max(1, tabWidth);
     std::fill(widths_.begin(), widths_.end(), static_cast<std::int16_t>(-1));
-    LayoutAll();
+    try {
+        LayoutAll();
+    } catch (...) {
+        measure_ = oldMeasure;
+        measureContext_ = oldContext;
+        tabWidth_ = oldTab;
+        std::fill(widths_.begin(), widths_.end(), static_cast<std::int16_t>(-1));
+        throw;
+    }
 }
 
 void TextBoxModel::SetWrapWidth(int pixels) {
     pixels = std::max(1, pixels);
     if (pixels == wrapWidth_) return;
+    const int old = wrapWidth_;
     wrapWidth_ = pixels;
-    LayoutAll();
+    try {
+        LayoutAll();
+    } catch (...) {
+        wrapWidth_ = old;
+        throw;
+    }
 }
 
 // --- Characters ---
@@ -149,7 +199,8 @@ void TextBoxModel::WordAt(std::size_t offset, std::size_t& start, std::size_t& e
 
 std::size_t TextBoxModel::CharIndexOf(std::size_t offset) const {
     offset = std::min(offset, text_.size());
-    std::size_t index = 0, p = 0;
+    const std::size_t block = BlockOfLine(LineOf(offset));
+    std::size_t p = starts_[blocks_[block].line], index = BlockCharStart(block);
     while (p < offset) {
         p += IsLead(static_cast<unsigned char>(text_[p])) ? 2 : 1;
         ++index;
@@ -158,10 +209,57 @@ std::size_t TextBoxModel::CharIndexOf(std::size_t offset) const {
 }
 
 std::size_t TextBoxModel::OffsetOfCharIndex(std::size_t index) const {
-    std::size_t p = 0;
+    // The last block that starts at or before the index.
+    std::size_t lo = 1, hi = blocks_.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (BlockCharStart(mid) <= index) lo = mid + 1;
+        else hi = mid;
+    }
+    const std::size_t block = lo - 1;
+    std::size_t p = starts_[blocks_[block].line];
     const std::size_t n = text_.size();
-    for (std::size_t i = 0; i < index && p < n; ++i) p += CharLength(p);
+    for (std::size_t i = BlockCharStart(block); i < index && p < n; ++i) p += CharLength(p);
     return Snap(p);
+}
+
+// --- Character index ---
+
+std::size_t TextBoxModel::DoublesIn(std::size_t from, std::size_t to) const {
+    const std::size_t n = text_.size();
+    std::size_t doubles = 0;
+    for (std::size_t p = from; p < to;) {
+        if (IsLead(static_cast<unsigned char>(text_[p])) && p + 1 < n) {
+            ++doubles;
+            p += 2;
+        } else {
+            ++p;
+        }
+    }
+    return doubles;
+}
+
+std::size_t TextBoxModel::BlockCount(std::size_t lines) const {
+    // Blocks of blockLines_, the last one between half and one and a half.
+    return std::max<std::size_t>(1, (lines + blockLines_ / 2) / blockLines_);
+}
+
+std::size_t TextBoxModel::IndexLines(std::size_t first, std::size_t end, std::size_t doubles,
+                                     std::vector<Block>& out) const {
+    const std::size_t count = BlockCount(end - first);
+    for (std::size_t b = 0; b < count; ++b) {
+        const std::size_t line = first + b * blockLines_;
+        const std::size_t next = b + 1 < count ? line + blockLines_ : end;
+        out.push_back({static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(doubles)});
+        doubles += DoublesIn(starts_[line], next < starts_.size() ? starts_[next] : text_.size());
+    }
+    return doubles;
+}
+
+std::size_t TextBoxModel::BlockOfLine(std::size_t line) const {
+    const auto it = std::upper_bound(blocks_.begin(), blocks_.end(), line,
+                                     [](std::size_t l, const Block& b) { return l < b.line; });
+    return static_cast<std::size_t>(it - blocks_.begin()) - 1;
 }
 
 // --- Lines ---
@@ -232,17 +330,26 @@ std::size_t TextBoxModel::WrapLine(std::size_t start, bool& hard) {
 }
 
 void TextBoxModel::LayoutAll() {
-    starts_.clear();
-    hard_.clear();
+    // Laid out beside the old layout, which stays if memory runs out.
+    Grow();
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint8_t> hard;
     std::size_t p = 0;
     for (;;) {
-        starts_.push_back(static_cast<std::uint32_t>(p));
-        bool hard = false;
-        const std::size_t q = WrapLine(p, hard);
-        hard_.push_back(hard);
-        if (!hard && q >= text_.size()) break;
+        starts.push_back(static_cast<std::uint32_t>(p));
+        bool h = false;
+        const std::size_t q = WrapLine(p, h);
+        hard.push_back(h);
+        if (!h && q >= text_.size()) break;
         p = q;
     }
+    Grow();
+    std::vector<Block> blocks;
+    blocks.reserve(BlockCount(starts.size()));
+    starts_.swap(starts);
+    hard_.swap(hard);
+    IndexLines(0, starts_.size(), 0, blocks);
+    blocks_.swap(blocks);
 }
 
 void TextBoxModel::Relayout(std::size_t from, std::size_t oldTo, std::size_t newTo) {
@@ -253,6 +360,7 @@ void TextBoxModel::Relayout(std::size_t from, std::size_t oldTo, std::size_t new
     for (int back = 0; back < 2 && first > 0 && !hard_[first - 1]; ++back) --first;
     const long long delta = static_cast<long long>(newTo) - static_cast<long long>(oldTo);
     const std::size_t oldCount = starts_.size();
+    Grow();
     std::vector<std::uint32_t> lines;
     std::vector<std::uint8_t> hard;
     std::size_t p = starts_[first], j = first + 1;
@@ -274,51 +382,106 @@ void TextBoxModel::Relayout(std::size_t from, std::size_t oldTo, std::size_t new
         if (j < oldCount && static_cast<long long>(starts_[j]) + delta == static_cast<long long>(p)) break;
     }
     const std::size_t replaced = j - first;
-    if (lines.size() == replaced) {
-        std::copy(lines.begin(), lines.end(), starts_.begin() + static_cast<std::ptrdiff_t>(first));
-        std::copy(hard.begin(), hard.end(), hard_.begin() + static_cast<std::ptrdiff_t>(first));
-    } else {
-        starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(first), starts_.begin() + static_cast<std::ptrdiff_t>(j));
-        starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(first), lines.begin(), lines.end());
-        hard_.erase(hard_.begin() + static_cast<std::ptrdiff_t>(first), hard_.begin() + static_cast<std::ptrdiff_t>(j));
-        hard_.insert(hard_.begin() + static_cast<std::ptrdiff_t>(first), hard.begin(), hard.end());
-    }
+    const std::size_t newCount = oldCount - replaced + lines.size();
+    const long long lineDelta = static_cast<long long>(lines.size()) - static_cast<long long>(replaced);
+
+    // The blocks of the character index that hold relaid lines are indexed
+    // again; the ones after them only move.
+    const std::size_t kb = BlockOfLine(first);
+    std::size_t ke = kb + 1;
+    while (ke < blocks_.size() && blocks_[ke].line < j) ++ke;
+    const std::size_t regionStart = blocks_[kb].line;
+    const std::size_t regionEnd =
+        static_cast<std::size_t>(static_cast<long long>(ke < blocks_.size() ? blocks_[ke].line : oldCount) + lineDelta);
+    Grow();
+    std::vector<Block> fresh;
+    fresh.reserve(BlockCount(regionEnd - regionStart));
+    MakeRoom(starts_, newCount);
+    MakeRoom(hard_, newCount);
+    MakeRoom(blocks_, blocks_.size() - (ke - kb) + fresh.capacity());
+
+    // Nothing below allocates: the change cannot stop half-way.
+    ReplaceRange(starts_, first, j, lines);
+    ReplaceRange(hard_, first, j, hard);
     if (delta != 0)
         for (std::size_t k = first + lines.size(); k < starts_.size(); ++k)
             starts_[k] = static_cast<std::uint32_t>(static_cast<long long>(starts_[k]) + delta);
+    const std::uint32_t oldEndDoubles = ke < blocks_.size() ? blocks_[ke].doubles : 0;
+    const auto endDoubles = static_cast<std::uint32_t>(IndexLines(regionStart, regionEnd, blocks_[kb].doubles, fresh));
+    for (std::size_t k = ke; k < blocks_.size(); ++k) {
+        blocks_[k].line = static_cast<std::uint32_t>(static_cast<long long>(blocks_[k].line) + lineDelta);
+        blocks_[k].doubles += endDoubles - oldEndDoubles;
+    }
+    ReplaceRange(blocks_, kb, ke, fresh);
 }
 
 // --- Text ---
 
 void TextBoxModel::SetText(std::string text) {
-    text_ = std::move(text);
+    text_.swap(text);
+    try {
+        LayoutAll();
+    } catch (...) {
+        text_.swap(text);
+        throw;
+    }
     anchor_ = caret_ = 0;
     afterWrap_ = false;
     undo_ = {};
-    LayoutAll();
 }
 
-void TextBoxModel::Splice(std::size_t from, std::size_t to, std::string_view insert) {
+void TextBoxModel::Splice(std::size_t from, std::size_t to, std::string_view insert, std::string_view removed) {
+    Grow();
     text_.replace(from, to - from, insert);
-    Relayout(from, to, from + insert.size());
+    try {
+        Relayout(from, to, from + insert.size());
+    } catch (...) {
+        // Back to the old bytes: they fit in the capacity the text had.
+        text_.replace(from, insert.size(), removed);
+        throw;
+    }
 }
 
 bool TextBoxModel::ReplaceSelection(std::string_view insert, bool canUndo) {
     const std::size_t s = SelectionStart(), e = SelectionEnd();
     if (s == e && insert.empty()) return false;
+    Grow();
     std::string removed = text_.substr(s, e - s);
-    Splice(s, e, insert);
+    // The undo record's memory is found before the text changes.
+    enum { kNone, kTypingOn, kBackspacingOn, kDeletingOn, kNew } step = kNew;
+    std::string backspaced;
     if (!canUndo) {
-        undo_ = {};
+        step = kNone;
     } else if (undo_.valid && removed.empty() && s == undo_.position + undo_.inserted) {
-        undo_.inserted += insert.size();   // typing on
+        step = kTypingOn;
     } else if (undo_.valid && insert.empty() && undo_.inserted == 0 && e == undo_.position) {
-        undo_.removed.insert(0, removed);   // backspacing on
-        undo_.position = s;
+        step = kBackspacingOn;
+        Grow();
+        backspaced.reserve(removed.size() + undo_.removed.size());
+        backspaced.append(removed).append(undo_.removed);
     } else if (undo_.valid && insert.empty() && undo_.inserted == 0 && s == undo_.position) {
-        undo_.removed += removed;   // deleting on
-    } else {
+        step = kDeletingOn;
+        Grow();
+        undo_.removed.reserve(undo_.removed.size() + removed.size());
+    }
+    Splice(s, e, insert, removed);
+    switch (step) {
+    case kNone:
+        undo_ = {};
+        break;
+    case kTypingOn:
+        undo_.inserted += insert.size();
+        break;
+    case kBackspacingOn:
+        undo_.removed = std::move(backspaced);
+        undo_.position = s;
+        break;
+    case kDeletingOn:
+        undo_.removed += removed;
+        break;
+    case kNew:
         undo_ = {true, s, insert.size(), std::move(removed)};
+        break;
     }
     // A lone lead byte at the very end pairs with what is typed after it.
     anchor_ = caret_ = Snap(s + insert.size());
@@ -326,15 +489,39 @@ bool TextBoxModel::ReplaceSelection(std::string_view insert, bool canUndo) {
     return true;
 }
 
+void TextBoxModel::Append(std::string_view more) {
+    if (more.empty()) return;
+    const std::size_t end = text_.size();
+    Grow();
+    text_.append(more);
+    try {
+        Relayout(end, end, text_.size());
+    } catch (...) {
+        text_.resize(end);
+        throw;
+    }
+    // A lone lead byte at the old end now pairs with the first byte added.
+    Select(anchor_, caret_, afterWrap_);
+}
+
+void TextBoxModel::Reserve(std::size_t bytes, std::size_t lines) {
+    Grow();
+    text_.reserve(bytes);
+    starts_.reserve(lines);
+    hard_.reserve(lines);
+}
+
 bool TextBoxModel::Undo() {
     if (!undo_.valid) return false;
-    UndoRecord r = std::move(undo_);
-    std::string takenOut = text_.substr(r.position, r.inserted);
-    Splice(r.position, r.position + r.inserted, r.removed);
-    undo_ = {true, r.position, r.removed.size(), std::move(takenOut)};
+    Grow();
+    std::string takenOut = text_.substr(undo_.position, undo_.inserted);
+    const std::size_t position = undo_.position, putBack = undo_.removed.size();
+    Splice(position, position + undo_.inserted, undo_.removed, takenOut);
+    undo_.inserted = putBack;
+    undo_.removed = std::move(takenOut);
     // Snapped: text typed after a lone lead byte starts inside a character.
-    anchor_ = Snap(r.position);
-    caret_ = Snap(r.position + r.removed.size());
+    anchor_ = Snap(position);
+    caret_ = Snap(position + putBack);
     afterWrap_ = false;
     return true;
 }

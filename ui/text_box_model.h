@@ -13,7 +13,13 @@
 // the character that does not fit.
 //
 // Positions seen from outside (the edit-control messages) count characters,
-// one UTF-16 unit each: a GBK character always maps to one unit.
+// one UTF-16 unit each: a GBK character always maps to one unit. Beside the
+// line starts the model keeps, for blocks of a few hundred lines, how many
+// two-byte characters lie before each block, so a character index and a byte
+// offset convert into each other by walking one block, not the whole text.
+//
+// Every change of the text either completes or, when memory runs out
+// (std::bad_alloc), leaves the model as it was and throws.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +40,14 @@ public:
     // and remembered until SetMeasure is called again.
     using Measure = int (*)(void* context, unsigned code);
 
-    TextBoxModel();
+    // blockLines: lines per block of the character index (tests make it
+    // small to cross block edges often).
+    explicit TextBoxModel(std::size_t blockLines = 256);
+
+    // Test hook: the model's n-th growth from now (0 = the next) fails with
+    // std::bad_alloc, as if memory had run out there; -1 switches it off.
+    // One failure per call. Window thread only.
+    static void FailGrowthForTesting(int n);
 
     // --- Layout parameters (each lays the whole text out again) ---
     void SetMeasure(Measure measure, void* context, int tabWidth);
@@ -49,6 +62,12 @@ public:
     // caret after it. canUndo: the change can be undone (otherwise the undo
     // record is emptied). Returns false when nothing changed.
     bool ReplaceSelection(std::string_view insert, bool canUndo = true);
+    // Adds bytes at the end; the selection and undo stay as they are.
+    void Append(std::string_view more);
+    // Room for the text to grow to `bytes` in `lines` lines without being
+    // moved: a text of a hundred megabytes copied to a new place as it grows
+    // stalls the window for tens of milliseconds.
+    void Reserve(std::size_t bytes, std::size_t lines);
     bool CanUndo() const { return undo_.valid; }
     // Undoes the last change; undoing again redoes it. Selects the text put
     // back. False when there is nothing to undo.
@@ -121,12 +140,31 @@ private:
     // The bytes [from, oldTo) became [from, newTo): lays out only the lines
     // that can have changed.
     void Relayout(std::size_t from, std::size_t oldTo, std::size_t newTo);
-    void Splice(std::size_t from, std::size_t to, std::string_view insert);
+    // Replaces [from, to), whose bytes are `removed`, by insert.
+    void Splice(std::size_t from, std::size_t to, std::string_view insert, std::string_view removed);
     std::size_t Snap(std::size_t offset) const;
+
+    // A block of the character index: its first line and the two-byte
+    // characters before that line's start.
+    struct Block {
+        std::uint32_t line;
+        std::uint32_t doubles;
+    };
+    std::size_t DoublesIn(std::size_t from, std::size_t to) const;
+    // Appends blocks for the lines [first, end), the first one starting with
+    // `doubles` two-byte characters before it; gives the count at `end`.
+    std::size_t IndexLines(std::size_t first, std::size_t end, std::size_t doubles, std::vector<Block>& out) const;
+    std::size_t BlockCount(std::size_t lines) const;
+    std::size_t BlockOfLine(std::size_t line) const;
+    std::size_t BlockCharStart(std::size_t block) const { return starts_[blocks_[block].line] - blocks_[block].doubles; }
+    // Throws std::bad_alloc where FailGrowthForTesting asked for it.
+    static void Grow();
 
     std::string text_;
     std::vector<std::uint32_t> starts_;   // first byte of each visual line
     std::vector<std::uint8_t> hard_;      // line ends with CR LF
+    std::vector<Block> blocks_;           // at least one, the first at line 0
+    std::size_t blockLines_;
     std::size_t anchor_ = 0, caret_ = 0;
     bool afterWrap_ = false;
     UndoRecord undo_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "text/line_ends.h"
+#include "ui/guard_win.h"
 #include "ui/runtime.h"
 #include "ui/text_box_model.h"
 
@@ -70,6 +71,7 @@ struct Box {
     bool focused = false;
     bool tracking = false;      // left button held after a press in the box
     bool modified = false;
+    std::uint64_t edits = 0;    // changes other than appends
     POINT lastMouse{};
     wchar_t pendingHigh = 0;    // first half of a surrogate pair
     int wheelRest = 0;
@@ -254,6 +256,7 @@ void Notify(Box& box, WORD code) {
 // After the text changed: show it, then tell the parent and screen readers.
 void Changed(Box& box) {
     box.modified = true;
+    ++box.edits;
     box.desiredX = -1;
     InvalidateRect(box.hwnd, nullptr, FALSE);
     ScrollCaretIntoView(box);
@@ -353,7 +356,13 @@ void Paste(Box& box) {
             const SIZE_T units = GlobalSize(data) / sizeof(wchar_t);
             std::size_t len = 0;
             while (len < units && src[len]) ++len;
-            gbk = GbkFromWide(std::wstring_view(src, len));
+            try {
+                gbk = GbkFromWide(std::wstring_view(src, len));
+            } catch (...) {   // out of memory: the clipboard is given back first
+                GlobalUnlock(data);
+                CloseClipboard();
+                throw;
+            }
             any = true;
             GlobalUnlock(data);
         }
@@ -364,6 +373,21 @@ void Paste(Box& box) {
 
 void Clear(Box& box) {
     if (!ReadOnly(box)) ReplaceSelection(box, {});
+}
+
+// Backspace and Delete without a selection: the character from the caret to
+// `to` goes; when that fails, the caret stays as it was.
+void ClearTo(Box& box, std::size_t to) {
+    TextBoxModel& m = box.model;
+    const std::size_t caret = m.Caret();
+    const bool afterWrap = m.CaretAfterWrap();
+    m.Select(caret, to);
+    try {
+        Clear(box);
+    } catch (...) {
+        m.Select(caret, caret, afterWrap);
+        throw;
+    }
 }
 
 void SelectAll(Box& box) {
@@ -579,6 +603,7 @@ void ApplySize(Box& box) {
 // does not send for WM_SETTEXT), so that whoever keeps something in step
 // with the text learns of every change, also one made by another program.
 void TextReplaced(Box& box) {
+    ++box.edits;
     box.top = 0;
     box.modified = false;
     box.desiredX = -1;
@@ -693,14 +718,14 @@ void KeyDown(Box& box, WPARAM key) {
         if (ReadOnly(box) || (shift && ctrl)) return;
         if (m.HasSelection()) {
             if (shift) Copy(box);
+            Clear(box);
         } else if (shift) {
-            m.Select(m.Caret(), m.PrevChar(m.Caret()));
+            ClearTo(box, m.PrevChar(m.Caret()));
         } else if (ctrl) {
-            m.Select(m.Caret(), std::max(m.Caret(), m.LineContentEnd(m.CaretLine())));
+            ClearTo(box, std::max(m.Caret(), m.LineContentEnd(m.CaretLine())));
         } else {
-            m.Select(m.Caret(), m.NextChar(m.Caret()));
+            ClearTo(box, m.NextChar(m.Caret()));
         }
-        Clear(box);
         return;
     case VK_INSERT:
         if (shift) Paste(box);
@@ -758,8 +783,8 @@ void Char(Box& box, wchar_t ch) {
     }
     switch (ch) {
     case 0x08:   // Backspace
-        if (!m.HasSelection() && m.Caret() > 0) m.Select(m.Caret(), m.PrevChar(m.Caret()));
-        Clear(box);
+        if (!m.HasSelection() && m.Caret() > 0) ClearTo(box, m.PrevChar(m.Caret()));
+        else Clear(box);
         return;
     case L'\r':
     case L'\n':
@@ -869,7 +894,7 @@ void VScroll(Box& box, int code, int position = 0) {
     ScrollTo(box, static_cast<std::size_t>(std::max<long long>(0, top)));
 }
 
-LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT BoxMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Box* box = BoxOf(hwnd);
     if (!box) {
         if (msg == WM_NCCREATE) {
@@ -916,7 +941,12 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        Paint(b, dc);
+        // A failed paint must still end, or the box would be asked again
+        // and again.
+        try {
+            Paint(b, dc);
+        } catch (...) {
+        }
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -1274,6 +1304,12 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+// Out of memory in a change leaves the text as it was (the model's promise);
+// the user hears of it, and the message gets the failure's answer (0).
+LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return Guarded([&] { return BoxMessage(hwnd, msg, wp, lp); }, LRESULT{0});
+}
+
 }  // namespace
 
 bool RegisterTextBoxClass() {
@@ -1318,6 +1354,42 @@ bool SetTextBoxText(HWND hwnd, std::string text) {
     box->model.SetText(Incoming(hwnd, std::move(text)));
     TextReplaced(*box);
     return true;
+}
+
+bool AppendTextBoxText(HWND hwnd, std::string_view gbk) {
+    Box* box = IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr;
+    if (!box) return false;
+    TextBoxModel& m = box->model;
+    // What is appended can change the last lines before it (blanks hanging
+    // at a wrap, a lone lead byte): those and the new ones need a repaint.
+    const std::size_t firstChanged = m.LineCount() > 3 ? m.LineCount() - 3 : 0;
+    try {
+        m.Append(gbk);
+    } catch (const std::exception&) {   // out of memory: the model is as it was
+        return false;
+    }
+    UpdateScrollBar(*box);
+    if (firstChanged < box->top + VisibleLines(*box) + 1) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        PlaceCaret(*box);
+    }
+    return true;
+}
+
+bool ReserveTextBoxText(HWND hwnd, std::size_t bytes, std::size_t lines) {
+    Box* box = IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr;
+    if (!box) return false;
+    try {
+        box->model.Reserve(bytes, lines);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+std::uint64_t TextBoxEditCount(HWND hwnd) {
+    Box* box = IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr;
+    return box ? box->edits : 0;
 }
 
 }  // namespace yz::ui

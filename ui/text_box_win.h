@@ -1,4 +1,5 @@
-// The program's own multi-line text box, used for the word columns.
+// The program's own multi-line text box, used for the word columns and the
+// result box.
 //
 // Wine's edit control keeps its lines in a linked list and walks it from the
 // first line several times per keystroke and for every line it paints, so a
@@ -31,7 +32,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace yz::ui {
 
@@ -54,11 +58,24 @@ bool IsTextBox(HWND hwnd);
 // nullptr when hwnd is not a text box.
 const std::string* TextBoxText(HWND hwnd);
 // Replaces the whole text with GBK bytes, as WM_SETTEXT does (caret at the
-// start, undo emptied, kTextBoxTextSet to the parent).
+// start, undo emptied, kTextBoxTextSet to the parent). When memory runs out
+// it throws std::bad_alloc and the box is as it was.
 bool SetTextBoxText(HWND hwnd, std::string text);
 // The name screen readers announce for the box (its caption, not its text).
 void SetTextBoxAccessibleName(HWND hwnd, std::wstring name);
 const std::wstring* TextBoxAccessibleName(HWND hwnd);   // nullptr: none set
+// Appends GBK bytes at the end without moving the view, the caret or the
+// selection: no EN_CHANGE, no undo record, the modified flag unchanged. Lays
+// out only the appended lines. False when memory ran out: then nothing
+// changed.
+bool AppendTextBoxText(HWND hwnd, std::string_view gbk);
+// Makes room for the text to grow to `bytes` bytes in `lines` lines, so
+// that appends up to there never move it (a move of a text of 100 MB and more
+// stalls the window). Nothing visible changes; false when memory ran out.
+bool ReserveTextBoxText(HWND hwnd, std::size_t bytes, std::size_t lines);
+// Grows with every change of the text made other than by AppendTextBoxText:
+// typing, paste, cut, undo, WM_SETTEXT, EM_REPLACESEL, SetTextBoxText ...
+std::uint64_t TextBoxEditCount(HWND hwnd);
 
 // The box's answer to WM_GETOBJECT for its client area: an accessible object
 // that screen readers see as editable text holding the box's text; 0 when it

@@ -39,10 +39,11 @@ void ExpectMessage(App& app, const char* text) {
     app.CloseMessageBox(box);
 }
 
-// A run that takes a while: long enough to act during it.
+// A run that takes a while: long enough to act during it (a million lines
+// take a fraction of a second).
 void StartLongRun(App& app) {
     app.TypeAsUser("编辑框_第一列", "甲\r\n乙\r\n丙");
-    app.SetText("编辑框_输出条数", "1000000");
+    app.SetText("编辑框_输出条数", "10000000");
     app.Click("按钮_输出");
     ASSERT_TRUE(WaitFor([&] { return LineCount(app) > 0; }, 10000));
 }
@@ -186,27 +187,35 @@ TEST(CombinationRun, ClosingTheWindowDuringARunEndsTheProgramCleanly) {
 }
 
 TEST(CombinationRun, ClearingAColumnAndResettingTakeEffectDuringTheRun) {
+    // A run long enough to act during it: a million lines take well under a
+    // second, so five million.
+    constexpr int kPasses = 5000000;
     App app;
     app.TypeAsUser("编辑框_第一列", "a");
     app.TypeAsUser("编辑框_第二列", "b");
     app.Click("选择框_第二列");
-    app.SetText("编辑框_输出条数", "60000");
+    app.SetText("编辑框_输出条数", std::to_string(kPasses));
     app.Click("按钮_输出");
     ASSERT_TRUE(WaitFor([&] { return LineCount(app) > 0; }, 10000));
     app.Click("按钮_清空第二列");
     EXPECT_FALSE(app.Checked("选择框_第二列"));
     const int before = LineCount(app);
     ASSERT_TRUE(WaitFor([&] { return LineCount(app) > before; }, 10000));
+    ASSERT_LT(app.ProgressPos(), kPasses) << "the run ended before the reset";
     app.Click("按钮_重置");
     EXPECT_EQ(app.Text("编辑框_输出条数"), "0");
-    ASSERT_TRUE(WaitFor([&] { return app.ProgressPos() == 60000; }, 120000));
+    ASSERT_TRUE(WaitFor([&] { return app.ProgressPos() == kPasses; }, 120000));
 
     // After the reset only lines made after the clearing remain.
-    const auto lines = Lines(app.Text("编辑框_结果"));
-    EXPECT_GT(lines.size(), 0u);
-    EXPECT_LT(lines.size(), 60000u);
-    for (const auto& l : lines) ASSERT_EQ(l, "a");
-    EXPECT_EQ(app.ProgressMax(), 60000);
+    const std::string text = app.Text("编辑框_结果");
+    const std::size_t lines = text.size() / 3;
+    EXPECT_GT(lines, 0u);
+    EXPECT_LT(lines, std::size_t(kPasses));
+    std::string expected;
+    expected.reserve(text.size());
+    for (std::size_t i = 0; i < lines; ++i) expected += "a\r\n";
+    EXPECT_TRUE(text == expected) << "a line other than a";
+    EXPECT_EQ(app.ProgressMax(), kPasses);
 }
 
 TEST(CombinationRun, DedupSeesWhatTheUserTypedIntoTheResult) {
@@ -216,15 +225,16 @@ TEST(CombinationRun, DedupSeesWhatTheUserTypedIntoTheResult) {
     // Enough distinct lines for a run that lasts, and one line typed by the
     // user during it that the run must then never add.
     std::string words;
-    for (int i = 0; i < 400; ++i) words.append("w").append(std::to_string(i)).append("\r\n");
+    for (int i = 0; i < 1000; ++i) words.append("w").append(std::to_string(i)).append("\r\n");
     app.TypeAsUser("编辑框_第一列", words);
     app.TypeAsUser("编辑框_第二列", words);
     app.Click("选择框_第二列");
-    app.SetText("编辑框_输出条数", "60000");
+    app.SetText("编辑框_输出条数", "1500000");
     app.Click("按钮_输出");
     ASSERT_TRUE(WaitFor([&] { return LineCount(app) > 0; }, 10000));
     app.SetText("编辑框_结果", "w1w2\r\n");
-    ASSERT_TRUE(WaitFor([&] { return app.ProgressPos() == 60000; }, 120000));
+    ASSERT_LT(app.ProgressPos(), 1500000) << "the run ended before the user's line came";
+    ASSERT_TRUE(WaitFor([&] { return app.ProgressPos() == 1500000; }, 120000));
     const auto lines = Lines(app.Text("编辑框_结果"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "w1w2");

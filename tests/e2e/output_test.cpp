@@ -217,22 +217,22 @@ TEST(ResultOutput, ResetEmptiesResultCountAndBarOnly) {
 // A reset during a run, which goes on into the emptied box, is covered with
 // the run itself in generate_test.cpp.
 
-// 1,000,000 lines (12 MB) in the box, pasted from the clipboard: the time
-// from the click to the message (export) and to the click handled (copy).
-// Filling the box takes minutes under Wine, so this runs on demand only:
-//   e2e_tests --gtest_also_run_disabled_tests --gtest_filter=*Speed*
-TEST(ResultOutput, DISABLED_SpeedOfTwelveMegabytes) {
+// 3,000,000 lines (36 MB) made by a run, then exported and copied: each takes
+// the box's text whole, byte for byte. The times are printed, not asserted
+// (generate_bench_win measures them against floors).
+TEST(ResultOutput, ExportAndCopyAResultOfSeveralMillionLines) {
     App app;
-    constexpr int kLines = 1'000'000;
-    std::string text;
-    text.reserve(12u * kLines);
-    for (int i = 0; i < kLines; ++i) text += "词语组合词\r\n";  // 12 bytes a line
-    const std::size_t bytes = text.size();
-    ASSERT_TRUE(SetClipboardBytes(text));
-    HWND result = app.Control("编辑框_结果");
-    DWORD_PTR ignored = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(result, WM_PASTE, 0, 0, SMTO_NORMAL, 1800000, &ignored)) << "paste timed out";
-    ASSERT_EQ(app.Send(result, WM_GETTEXTLENGTH), LRESULT(7u * kLines)) << "not all pasted";  // 5 characters + CR LF
+    constexpr int kLines = 3'000'000;
+    const std::string line = "词语组合词\r\n";  // 12 bytes
+    app.TypeAsUser("编辑框_第一列", "词语组合词");
+    app.SetText("编辑框_输出条数", std::to_string(kLines));
+    app.Click("按钮_输出");
+    ASSERT_TRUE(WaitFor([&] { return app.ProgressMax() == kLines && app.ProgressPos() == kLines; }, 120000))
+        << "bar " << app.ProgressPos();
+    ASSERT_EQ(app.Send(app.Control("编辑框_结果"), WM_GETTEXTLENGTH), LRESULT(7) * kLines);
+    std::string expected;
+    expected.reserve(line.size() * kLines);
+    for (int i = 0; i < kLines; ++i) expected += line;
 
     LARGE_INTEGER f, t0, t1, t2, t3;
     QueryPerformanceFrequency(&f);
@@ -247,12 +247,10 @@ TEST(ResultOutput, DISABLED_SpeedOfTwelveMegabytes) {
     QueryPerformanceCounter(&t2);
     app.Click("按钮_复制");
     QueryPerformanceCounter(&t3);
-    const double exportMs = 1000.0 * double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart);
-    const double copyMs = 1000.0 * double(t3.QuadPart - t2.QuadPart) / double(f.QuadPart);
-    printf("12 MB in the result box: export %.0f ms (click to message), copy %.0f ms (click handled)\n", exportMs,
-           copyMs);
-    EXPECT_EQ(ExportFile(app)->size(), bytes);
-    EXPECT_EQ(ClipboardBytes(CF_TEXT)->size(), bytes);
-    EXPECT_LT(exportMs, 1000);
-    EXPECT_LT(copyMs, 1000);
+    std::printf("36 MB in the result box: export %.0f ms (click to message), copy %.0f ms (click handled)\n",
+                1000.0 * double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart),
+                1000.0 * double(t3.QuadPart - t2.QuadPart) / double(f.QuadPart));
+    EXPECT_TRUE(ExportFile(app) == expected) << "the export is not the box's text";
+    EXPECT_TRUE(ClipboardBytes(CF_TEXT) == expected) << "the clipboard does not hold the box's text";
+    EXPECT_TRUE(NoTemporaryFiles(app));
 }

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "generator/combination_run.h"
+#include "generator/result_lines.h"
 #include "tests/support/reference.h"
 
 namespace {

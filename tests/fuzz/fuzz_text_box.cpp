@@ -1,18 +1,21 @@
 // The text box model driven by a script of edits; after every step its
 // incrementally kept layout must equal a layout of the same text from
 // scratch, the lines must cover the text from character start to character
-// start, and the selection must stand on character starts.
+// start, the selection must stand on character starts, and the character
+// index must agree with a walk from the start of the text.
 //
-// Input: byte 0 picks the wrap width, byte 1 the tab width and the width
-// table; then commands, each one byte (its value mod 8) with its arguments:
+// Input: byte 0 picks the wrap width and the lines per block of the character
+// index, byte 1 the tab width and the width table; then commands, each one
+// byte (its value mod 8) with its arguments:
 //   0 select: two 16-bit positions (anchor, caret), taken mod (length + 2)
 //   1 insert a piece from the table below: one byte picks it
 //   2 insert raw bytes: one byte n (mod 9), then n bytes (a lone lead byte
 //     at their end is dropped: only whole characters are typed or pasted)
 //   3 backspace, 4 delete key, 5 undo
 //   6 wrap width: one byte
-//   7 one byte b: b even appends a lone lead byte at the very end, b odd
-//     replaces the selection without an undo record by the next piece
+//   7 one byte b, by b mod 4: 0 types a lone lead byte at the very end,
+//     1 replaces the selection without an undo record by the next piece,
+//     2 appends the next piece, 3 appends a lone lead byte
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -77,6 +80,19 @@ void CheckModel(const TextBoxModel& m, TextBoxModel& fresh) {
     Check(m.Anchor() <= n && starts[m.Anchor()]);
     Check(m.Caret() <= n && starts[m.Caret()]);
 
+    // (d) the character index against a walk
+    std::size_t index = 0;
+    for (std::size_t p = 0; p <= n; ++p) {
+        Check(m.CharIndexOf(p) == index);
+        if (p < n && starts[p]) {
+            std::size_t back = p;
+            if (text[p] == '\n' && p > 0 && text[p - 1] == '\r' && starts[p - 1]) back = p - 1;
+            Check(m.OffsetOfCharIndex(index) == back);
+        }
+        if (p < n && starts[p]) ++index;
+    }
+    Check(m.CharCount() == index && m.OffsetOfCharIndex(index) == n && m.OffsetOfCharIndex(index + 5) == n);
+
     // Steps and indexes from the caret come back to it.
     const std::size_t c = m.Caret();
     if (c < n) Check(m.PrevChar(m.NextChar(c)) == c);
@@ -99,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mode = data[1] >> 3;
     const int tab = 1 + data[1] % 8;
 
-    TextBoxModel m;
+    static const std::size_t kBlockLines[] = {2, 3, 4, 256};
+    TextBoxModel m(kBlockLines[data[0] / 24 % 4]);
     m.SetMeasure(Measure, &mode, tab);
     m.SetWrapWidth(1 + data[0] % 24);
     static TextBoxModel fresh;
@@ -149,11 +166,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             m.SetWrapWidth(static_cast<int>(next() % 40));
             break;
         default:
-            if (next() % 2 == 0) {
+            switch (next() % 4) {
+            case 0:
                 m.Select(n, n);
                 m.ReplaceSelection("\xB0");
-            } else {
+                break;
+            case 1:
                 m.ReplaceSelection(kPieces[piece++ % kPieceCount], false);
+                break;
+            case 2:
+                m.Append(kPieces[piece++ % kPieceCount]);
+                break;
+            default:
+                m.Append("\xB0");
+                break;
             }
             break;
         }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/combination_run.h"
+#include "generator/result_lines.h"
 
 namespace yz {
 namespace {
@@ -103,13 +103,23 @@ TEST(ResultLines, AppendIfAbsentAndCounts) {
 
 // Enough lines to grow the table several times; every one stays found.
 TEST(ResultLines, ManyLines) {
-    ResultLines lines;
-    lines.Reset("");
-    for (int i = 0; i < 100000; ++i) ASSERT_TRUE(lines.AppendIfAbsent("line" + std::to_string(i)));
-    EXPECT_EQ(lines.LineCount(), 100000u);
-    for (int i = 0; i < 100000; i += 7) EXPECT_TRUE(lines.Contains("line" + std::to_string(i)));
-    EXPECT_FALSE(lines.Contains("line100000"));
-    EXPECT_FALSE(lines.Contains("line"));
+    // Grown step by step, reserved ahead, reserved when half full (the
+    // table is built again from what it holds), reserved and then Reset.
+    for (int reserveAt : {-1, 0, 50000, -2}) {
+        SCOPED_TRACE(reserveAt);
+        ResultLines lines;
+        if (reserveAt == -2) lines.Reserve(100000);
+        lines.Reset("");
+        for (int i = 0; i < 100000; ++i) {
+            if (i == reserveAt) lines.Reserve(100000);
+            ASSERT_TRUE(lines.AppendIfAbsent("line" + std::to_string(i)));
+        }
+        EXPECT_EQ(lines.LineCount(), 100000u);
+        for (int i = 0; i < 100000; i += 7) EXPECT_TRUE(lines.Contains("line" + std::to_string(i)));
+        EXPECT_FALSE(lines.AppendIfAbsent("line99999"));
+        EXPECT_FALSE(lines.Contains("line100000"));
+        EXPECT_FALSE(lines.Contains("line"));
+    }
 }
 
 // A line longer than the store's blocks, typed or appended, counts like any other.

@@ -29,8 +29,8 @@ int TestMeasure(void*, unsigned code) {
 }
 constexpr int kTab = 4;
 
-TextBoxModel MakeModel(const std::string& text, int wrap) {
-    TextBoxModel m;
+TextBoxModel MakeModel(const std::string& text, int wrap, std::size_t blockLines = 256) {
+    TextBoxModel m(blockLines);
     m.SetMeasure(TestMeasure, nullptr, kTab);
     m.SetWrapWidth(wrap);
     m.SetText(text);
@@ -624,6 +624,177 @@ TEST(TextBoxRelayout, MatchesFullLayoutAfterRandomEditsOnALongText) {
         if (HasFatalFailure()) return;
     }
     ExpectSoundState(m, "long text");
+}
+
+// --- Character index ---
+
+// Every offset's character index and every index's offset, against a walk
+// from the start of the text.
+void ExpectIndexMatchesWalk(const TextBoxModel& m, const std::string& what, std::size_t stride = 1) {
+    const std::string& t = m.Text();
+    const std::vector<bool> starts = reference::TextBoxCharStarts(t);
+    std::vector<std::size_t> offsetOf;   // character index -> byte offset
+    for (std::size_t p = 0; p < t.size(); ++p)
+        if (starts[p]) offsetOf.push_back(p);
+    const std::size_t count = offsetOf.size();
+    ASSERT_EQ(m.CharCount(), count) << what;
+    std::size_t before = 0;   // character starts below p
+    for (std::size_t p = 0; p <= t.size() + 1; ++p) {
+        if (p % stride == 0 || p >= t.size()) {
+            ASSERT_EQ(m.CharIndexOf(p), std::min(before, count)) << what << " offset " << p;
+        }
+        if (p < t.size() && starts[p]) ++before;
+    }
+    for (std::size_t i = 0; i <= count + 1; ++i) {
+        if (i % stride != 0 && i < count) continue;
+        std::size_t p = i < count ? offsetOf[i] : t.size();
+        // Between CR and LF stands the CR.
+        if (p > 0 && p < t.size() && t[p] == '\n' && t[p - 1] == '\r' && starts[p - 1]) --p;
+        ASSERT_EQ(m.OffsetOfCharIndex(i), p) << what << " index " << i;
+    }
+}
+
+TEST(TextBoxCharIndex, MatchesAWalkAfterRandomEditsAndAppendsAcrossBlockEdges) {
+    std::mt19937 rng(20261212);
+    const std::string appends[] = {"abc\r\n", kHan + "x\r\n" + kHan2 + "\r\n", "\xB0", "\xA1" "def",
+                                   "\n", "\r\n\r\n\r\n", "long line without a break " + kHan + kHan + kHan};
+    for (std::size_t blockLines : {2, 3, 5, 256}) {
+        TextBoxModel m = MakeModel("ab\r\ncd " + kHan + "\r\n", 5, blockLines);
+        for (int step = 0; step < 400; ++step) {
+            std::string what;
+            if (rng() % 4 == 0) {
+                const std::string& more = appends[rng() % std::size(appends)];
+                m.Append(more);
+                what = "append " + Describe(more);
+            } else {
+                what = RandomEdit(m, rng, true);
+            }
+            const std::string ctx = "blocks of " + std::to_string(blockLines) + ", step " + std::to_string(step) +
+                                    ": " + what + " -> " + Describe(m.Text());
+            ExpectSameAsFullLayout(m, ctx);
+            ExpectSoundState(m, ctx);
+            ExpectIndexMatchesWalk(m, ctx);
+            if (HasFatalFailure()) return;
+            if (m.Text().size() > 400) m.SetText(m.Text().substr(0, 100));
+        }
+    }
+}
+
+TEST(TextBoxCharIndex, MatchesAWalkOnALongTextEditedNearItsStart) {
+    // Edits near the start move every block after them.
+    std::mt19937 rng(11);
+    std::string text;
+    for (int i = 0; i < 6000; ++i) text += (i % 3 ? "line" + std::to_string(i) : kHan + kHan2 + "q") + "\r\n";
+    TextBoxModel m = MakeModel(text, 7, 16);
+    const std::string inserts[] = {"\r\n\r\n\r\n", kHan, "ab\r\n" + kHan + "\r\n" + kHan2, ""};
+    for (int step = 0; step < 40; ++step) {
+        const std::size_t a = rng() % 200, c = a + rng() % (step % 2 ? 3 : 90);
+        m.Select(a, c);
+        m.ReplaceSelection(inserts[rng() % std::size(inserts)]);
+        ExpectIndexMatchesWalk(m, "step " + std::to_string(step), 97);
+        if (HasFatalFailure()) return;
+    }
+    ExpectSameAsFullLayout(m, "long text");
+}
+
+// --- Append ---
+
+TEST(TextBoxAppend, KeepsSelectionAndUndoAndLaysOutAsAWhole) {
+    TextBoxModel m = MakeModel("ab cd", 4);
+    m.Select(1, 1);
+    Type(m, "x");   // "axb cd", caret 2, one undo record
+    m.Select(3, 1);
+    m.Append("ef\r\n" + kHan + kHan + kHan);
+    EXPECT_EQ(m.Text(), "axb cdef\r\n" + kHan + kHan + kHan);
+    EXPECT_EQ(m.Anchor(), 3u);
+    EXPECT_EQ(m.Caret(), 1u);
+    ExpectSameAsFullLayout(m, "append");
+    ASSERT_TRUE(m.Undo());   // still undoes the typed "x", not the append
+    EXPECT_EQ(m.Text(), "ab cdef\r\n" + kHan + kHan + kHan);
+
+    // A lone lead byte at the end takes the first appended byte as its trail;
+    // a caret that stood after it stays on a character start.
+    TextBoxModel lead = MakeModel("x\xB0", 100);
+    lead.Select(2, 2);
+    lead.Append("\xA1y");
+    EXPECT_EQ(lead.CharCount(), 3u);
+    EXPECT_EQ(lead.Caret(), 1u);
+    ExpectIndexMatchesWalk(lead, "lead");
+
+    // Appending nothing changes nothing.
+    lead.Append("");
+    EXPECT_EQ(lead.Text(), "x\xB0\xA1y");
+}
+
+// --- Out of memory ---
+
+// What a change must leave untouched when it fails.
+void ExpectSameModel(const TextBoxModel& got, const TextBoxModel& want, const std::string& what) {
+    ASSERT_EQ(got.Text(), want.Text()) << what;
+    ASSERT_EQ(LayoutOf(got).lines, LayoutOf(want).lines) << what;
+    ASSERT_EQ(LayoutOf(got).hard, LayoutOf(want).hard) << what;
+    ASSERT_EQ(got.WrapWidth(), want.WrapWidth()) << what;
+    ASSERT_EQ(got.Anchor(), want.Anchor()) << what;
+    ASSERT_EQ(got.Caret(), want.Caret()) << what;
+    ASSERT_EQ(got.CanUndo(), want.CanUndo()) << what;
+    ASSERT_EQ(got.CharCount(), want.CharCount()) << what;
+    // The undo record too: undoing both gives the same text.
+    TextBoxModel a = got, b = want;
+    a.Undo();
+    b.Undo();
+    ASSERT_EQ(a.Text(), b.Text()) << what;
+}
+
+TEST(TextBoxOutOfMemory, EveryChangeCompletesOrLeavesTheModelAsItWas) {
+    struct Case {
+        const char* name;
+        void (*prepare)(TextBoxModel&);
+        void (*change)(TextBoxModel&);
+    };
+    const Case cases[] = {
+        {"paste over a selection", [](TextBoxModel& m) { m.Select(2, 9); },
+         [](TextBoxModel& m) { m.ReplaceSelection("pasted\r\nlines " + kHan + "\r\n\r\nmore"); }},
+        {"typing on", [](TextBoxModel& m) { Type(m, "q"); }, [](TextBoxModel& m) { Type(m, "r"); }},
+        // The key selects the character, then removes it: the removal is what may fail.
+        {"backspacing on", [](TextBoxModel& m) { m.Select(12, 12); Backspace(m); m.Select(m.PrevChar(m.Caret()), m.Caret()); },
+         [](TextBoxModel& m) { m.ReplaceSelection(""); }},
+        {"deleting on", [](TextBoxModel& m) { m.Select(5, 5); Delete(m); m.Select(m.NextChar(m.Caret()), m.Caret()); },
+         [](TextBoxModel& m) { m.ReplaceSelection(""); }},
+        {"undo", [](TextBoxModel& m) { m.Select(0, 30); m.ReplaceSelection("x"); },
+         [](TextBoxModel& m) { m.Undo(); }},
+        {"append", [](TextBoxModel& m) { m.Select(4, 8); },
+         [](TextBoxModel& m) { m.Append("appended\r\n" + kHan + "\r\nand more"); }},
+        {"whole text", [](TextBoxModel&) {}, [](TextBoxModel& m) { m.SetText("new\r\ntext " + kHan); }},
+        {"room reserved", [](TextBoxModel&) {}, [](TextBoxModel& m) { m.Reserve(1 << 20, 5000); }},
+        {"wrap width", [](TextBoxModel&) {}, [](TextBoxModel& m) { m.SetWrapWidth(3); }},
+    };
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "word " + std::to_string(i) + kHan + "\r\n";
+    for (const Case& c : cases) {
+        TextBoxModel m = MakeModel(text, 9, 4);
+        c.prepare(m);
+        int failures = 0;
+        for (int n = 0;; ++n) {
+            const TextBoxModel before = m;
+            TextBoxModel::FailGrowthForTesting(n);
+            bool threw = false;
+            try {
+                c.change(m);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            TextBoxModel::FailGrowthForTesting(-1);
+            if (!threw) break;
+            ++failures;
+            ExpectSameModel(m, before, std::string(c.name) + ", failure " + std::to_string(n));
+            ExpectIndexMatchesWalk(m, c.name);
+            if (HasFatalFailure()) return;
+        }
+        EXPECT_GT(failures, 0) << c.name;
+        // And the change goes through once memory is there.
+        ExpectSameAsFullLayout(m, c.name);
+        ExpectIndexMatchesWalk(m, c.name);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The combination run against the real main window in this process: the size
-// limit, a second request replacing the run under way, a result box changed
-// under a de-duplicating run, and the stop at the end of the program. The run
+// The combination run against the real main window in this process: memory
+// running out, a second request replacing the run under way, a result box
+// changed, typed into or reset under a run, and the stop at the end of the
+// program. The run
 // advances only while this thread pumps messages, which lets a test act
 // between two of its batches.
 #include <windows.h>
@@ -10,12 +11,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/handlers.h"
 #include "app/program.h"
 #include "generator/generate_win.h"
+#include "output/result_box_win.h"
+#include "tests/win/win_test_support.h"
 #include "ui/runtime.h"
 
 using namespace yz;
@@ -96,12 +101,10 @@ protected:
     void SetUp() override {
         main_ = LoadMainWindow();
         ASSERT_NE(main_, nullptr);
-        SetResultLimitsForTest(ResultLimits{});
     }
     void TearDown() override {
         if (IsWindow(main_)) DestroyWindow(main_);
         PumpUntil([] { return !CombinationRunActive(); });
-        SetResultLimitsForTest(ResultLimits{});
     }
     static void Generate(const char* count) {
         ui::SetText("编辑框_输出条数", count);
@@ -112,40 +115,167 @@ protected:
 
 }  // namespace
 
-TEST_F(GenerateRunTest, TheLimitStopsTheRunKeepsItsLinesAndTellsOnce) {
+TEST_F(GenerateRunTest, MemoryRunningOutStopsTheRunKeepsItsLinesAndTellsOnce) {
     struct Case {
-        ResultLimits limits;
-        int maxLines;   // what the box may hold afterwards
-        int maxChars;
+        const char* where;
+        void (*arm)();
     };
-    // «词语» and CR LF: 4 UTF-16 units a line.
     const Case cases[] = {
-        {{1000, 1000000}, 1000, 1000000},
-        {{1000000, 2002}, 1000000, 2002},
+        {"making a batch", FailNextRunBatchForTest},
+        {"appending it to the box", FailNextResultAppendForTest},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.maxLines);
-        SetResultLimitsForTest(c.limits);
+        SCOPED_TRACE(c.where);
         ui::SetText("编辑框_第一列", "词语");
         MessageCatcher catcher;
-        Generate("100000");
+        Generate("1000000");
+        ASSERT_TRUE(PumpUntil([] { return BarPos() > 0 && BoxText("编辑框_结果").compare(0, 2, L"词语") == 0; }));
+        c.arm();
         ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }));
         ASSERT_TRUE(PumpUntil([&] { return catcher.Count() > 0; }, 5000)) << "the user was not told";
         PumpUntil([] { return false; }, 300);
         EXPECT_EQ(catcher.Count(), 1);
-        EXPECT_NE(catcher.Last().find(L"上限"), std::wstring::npos);
+        EXPECT_EQ(catcher.Last(), L"内存不足，此操作未完成");
 
+        // What was shown stays, whole lines, and the bar with it.
         const std::wstring text = BoxText("编辑框_结果");
-        EXPECT_LE(static_cast<int>(text.size()), c.maxChars);
-        EXPECT_LE(ResultLines(), c.maxLines);
-        // Stopped near the limit, on a whole line.
-        EXPECT_GE(static_cast<int>(text.size()), std::min(c.maxChars, c.maxLines * 4) - 8);
-        ASSERT_GE(text.size(), 2u);
-        EXPECT_EQ(text.substr(text.size() - 2), L"\r\n");
+        ASSERT_GE(text.size(), 4u);
         EXPECT_EQ(text.size() % 4, 0u);
-        EXPECT_EQ(BarPos(), static_cast<int>(text.size() / 4));
-        EXPECT_EQ(BarMax(), 100000);
+        EXPECT_EQ(text.substr(text.size() - 4), L"词语\r\n");
+        EXPECT_LT(ResultLines(), 1000000);
+        EXPECT_EQ(BarPos(), ResultLines());
+
+        // And the program goes on working.
+        ui::SetText("编辑框_第一列", "z");
+        Generate("3");
+        ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }));
+        EXPECT_EQ(BoxText("编辑框_结果"), L"z\r\nz\r\nz\r\n");
+        EXPECT_EQ(catcher.Count(), 1);
     }
+}
+
+TEST_F(GenerateRunTest, MemoryRunningOutInACopyLeavesTheClipboardAndTellsOnce) {
+    ui::SetText("编辑框_结果", "ab\r\n");
+    ASSERT_TRUE(test::OpenClipboardSoon());
+    EmptyClipboard();
+    CloseClipboard();
+    MessageCatcher catcher;
+    HWND copy = ui::Window("按钮_复制");
+    FailNextCopyForTest();
+    SendMessageW(copy, BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return catcher.Count() > 0; }, 5000)) << "the user was not told";
+    EXPECT_EQ(catcher.Last(), L"内存不足，此操作未完成");
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_EQ(BoxText("编辑框_结果"), L"ab\r\n");
+
+    SendMessageW(copy, BM_CLICK, 0, 0);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(catcher.Count(), 1);
+    ASSERT_TRUE(test::OpenClipboardSoon());
+    HANDLE data = GetClipboardData(CF_TEXT);
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(data)), "ab\r\n");
+    GlobalUnlock(data);
+    CloseClipboard();
+}
+
+TEST_F(GenerateRunTest, ARunIntoABoxTheUserIsTypingInto) {
+    // The user types at the start of the box, a character between two
+    // batches; the run goes on appending at the end. The caret stays where
+    // the typing leaves it, the view at the top.
+    struct Case {
+        const char* what;
+        bool dedup;
+        const wchar_t* typed;
+    };
+    const Case cases[] = {
+        {"without de-duplication", false, L"typed"},
+        // Once typed, the line is all the run can make: it must never add it.
+        {"with de-duplication, typing a line the run then makes", true, L"q\r"},
+    };
+    std::string words1, words2;
+    for (int i = 0; i < 1000; ++i) words1.append(i ? "\r\n" : "").append("w" + std::to_string(i));
+    for (int i = 0; i < 300; ++i) words2.append(i ? "\r\n" : "").append("v" + std::to_string(i));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::SetChecked("选择框_去重", c.dedup);
+        ui::SetText("编辑框_第一列", c.dedup ? words1 : "x");
+        ui::SetText("编辑框_第二列", words2);
+        ui::SetChecked("选择框_第二列", c.dedup);
+        HWND box = ui::Window("编辑框_结果");
+        Generate("200000");
+        for (const wchar_t* ch = c.typed; *ch; ++ch) {
+            const int bar = BarPos();
+            ASSERT_TRUE(PumpUntil([&] { return BarPos() > bar || !CombinationRunActive(); }));
+            SendMessageW(box, WM_CHAR, *ch, 1);
+        }
+        if (c.dedup) {
+            ui::SetText("编辑框_第一列", "q");
+            ui::SetChecked("选择框_第二列", false);
+        }
+        ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }));
+        EXPECT_EQ(BarPos(), 200000);
+        const std::wstring typed = std::wstring(c.typed) + (c.dedup ? L"\n" : L"");
+        const std::wstring text = BoxText("编辑框_结果");
+        DWORD selStart = 0, selEnd = 0;
+        SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+        EXPECT_EQ(selStart, typed.size());
+        EXPECT_EQ(selEnd, typed.size());
+        EXPECT_EQ(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+        ASSERT_EQ(text.compare(0, typed.size(), typed), 0) << "the typing is not where the user put it";
+        if (!c.dedup) {
+            std::wstring expected = typed;
+            for (int i = 0; i < 200000; ++i) expected += L"x\r\n";
+            EXPECT_TRUE(text == expected) << "the run's lines are not whole after the typing";
+        } else {
+            std::set<std::wstring> seen;
+            std::size_t lines = 0;
+            for (std::size_t at = 0; at < text.size();) {
+                const std::size_t cut = text.find(L"\r\n", at);
+                ASSERT_NE(cut, std::wstring::npos);
+                seen.insert(text.substr(at, cut - at));
+                ++lines;
+                at = cut + 2;
+            }
+            EXPECT_EQ(seen.size(), lines) << "a line repeats";
+            EXPECT_GT(lines, 1000u);
+        }
+        ui::SetChecked("选择框_去重", false);
+        ui::SetChecked("选择框_第二列", false);
+    }
+}
+
+TEST_F(GenerateRunTest, AResetDuringADedupRunLetsTheRunAddItsLinesAgain) {
+    std::string words;
+    for (int i = 0; i < 20000; ++i) words.append(i ? "\r\n" : "").append("w" + std::to_string(i));
+    ui::SetChecked("选择框_去重", true);
+    ui::SetText("编辑框_第一列", words);
+    Generate("100000");
+    ASSERT_TRUE(PumpUntil([] { return ResultLines() > 0; }));
+    const std::wstring before = BoxText("编辑框_结果");
+    ResetResult();
+    ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }));
+    EXPECT_EQ(BarPos(), 100000);
+    const std::wstring text = BoxText("编辑框_结果");
+    auto cut = [](const std::wstring& t) {
+        std::vector<std::wstring> lines;
+        for (std::size_t at = 0, end; (end = t.find(L"\r\n", at)) != std::wstring::npos; at = end + 2)
+            lines.push_back(t.substr(at, end - at));
+        return lines;
+    };
+    const std::vector<std::wstring> lines = cut(text);
+    const std::set<std::wstring> after(lines.begin(), lines.end());
+    EXPECT_EQ(after.size(), lines.size()) << "a line repeats";
+    // The lines of before the reset are gone from the box, so the run adds
+    // them again when it draws them: almost all of them, after 98,000 passes.
+    std::size_t again = 0, earlier = 0;
+    for (const std::wstring& line : cut(before)) {
+        ++earlier;
+        again += after.count(line);
+    }
+    EXPECT_GT(earlier, 0u);
+    EXPECT_GT(again * 10, earlier * 9) << again << " of " << earlier;
+    ui::SetChecked("选择框_去重", false);
 }
 
 TEST_F(GenerateRunTest, ASecondRequestReplacesTheRunUnderWay) {

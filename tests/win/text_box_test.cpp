@@ -7,15 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/program.h"
 #include "columns/column_store.h"
 #include "ui/runtime.h"
+#include "ui/text_box_model.h"
 #include "ui/text_box_win.h"
 #include "tests/support/accessible_text.h"
 #include "tests/support/big_text.h"
@@ -467,6 +471,183 @@ TEST_F(TextBoxTest, OtherMessagesAnswerAsAMultiLineEditBox) {
     SendMessageW(box_, WM_CLEAR, 0, 0);
     EXPECT_EQ(Text(), L"\r\n砚舟") << "the selection ended inside CR LF: it snaps before it";
     EXPECT_EQ(Changes(), 1);
+}
+
+// --- A large text: positions, appending, other edits ---
+
+// Where each line starts in UTF-16 units, from a walk of the text.
+std::vector<std::size_t> LineStartsOf(const std::wstring& text) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == L'\r' && text[i + 1] == L'\n') starts.push_back(i + 2);
+    return starts;
+}
+
+TEST_F(TextBoxTest, PositionMessagesOnALargeTextMatchAWalk) {
+    // Short lines (none wraps) mixing one- and two-byte characters.
+    std::wstring wide;
+    for (int i = 0; i < 300000; ++i) {
+        if (i) wide += L"\r\n";
+        wide += (i % 3 == 0 ? L"砚舟" : i % 3 == 1 ? L"ab" : L"词x") + std::to_wstring(i);
+    }
+    ASSERT_TRUE(SetTextBoxText(box_, GbkFromWide(wide)));
+    RECT area{};
+    SendMessageW(box_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    std::mt19937 rng(5);
+    auto check = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        const std::vector<std::size_t> starts = LineStartsOf(wide);
+        ASSERT_EQ(Lines(), static_cast<int>(starts.size()));
+        EXPECT_EQ(SendMessageW(box_, WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(wide.size()));
+        std::vector<std::size_t> lines{0, 1, starts.size() / 2, starts.size() - 1};
+        for (int k = 0; k < 300; ++k) lines.push_back(rng() % starts.size());
+        for (std::size_t l : lines) {
+            const auto at = static_cast<int>(starts[l]);
+            const int len = static_cast<int>((l + 1 < starts.size() ? starts[l + 1] - 2 : wide.size()) - starts[l]);
+            ASSERT_EQ(LineIndex(static_cast<int>(l)), at) << "line " << l;
+            ASSERT_EQ(SendMessageW(box_, EM_LINELENGTH, at + len / 2, 0), len) << "line " << l;
+            ASSERT_EQ(LineFromChar(at + len), static_cast<int>(l)) << "line " << l;
+            Select(at + 1, at + len);
+            ASSERT_EQ(GetSel(), Sel(at + 1, at + len)) << "line " << l;
+        }
+        // Shown at the top, a line is where the position messages say.
+        for (std::size_t l : {lines[2], lines[3], lines[4]}) {
+            SendMessageW(box_, EM_LINESCROLL, 0, static_cast<LPARAM>(l) - FirstVisible());
+            ASSERT_EQ(FirstVisible(), static_cast<int>(std::min<std::size_t>(l, starts.size() - VisibleLines())));
+            const auto top = static_cast<std::size_t>(FirstVisible());
+            EXPECT_EQ(PosOf(static_cast<int>(starts[top])).y, area.top);
+            const LRESULT hit = SendMessageW(box_, EM_CHARFROMPOS, 0, MAKELPARAM(area.left + 1, area.top + 3));
+            EXPECT_EQ(LOWORD(hit), LOWORD(static_cast<DWORD>(starts[top])));
+            EXPECT_EQ(HIWORD(hit), LOWORD(static_cast<DWORD>(top)));
+        }
+    };
+    check("as set");
+    // Edits near the start move every later position.
+    const std::wstring typed[] = {L"\r", L"字\r字", L"q"};
+    for (const std::wstring& t : typed) {
+        Select(3, 3);
+        Type(t);
+        wide.insert(3, t == L"\r" ? L"\r\n" : t == L"字\r字" ? L"字\r\n字" : t);
+    }
+    Select(1, 12);
+    Type(L"\b");
+    wide.erase(1, 11);
+    check("after edits near the start");
+    const std::wstring more = L"\r\n末尾" + JoinLines(5000, L"追加a");
+    ASSERT_TRUE(AppendTextBoxText(box_, GbkFromWide(more)));
+    wide += more;
+    check("after an append");
+}
+
+TEST_F(TextBoxTest, AppendKeepsCaretSelectionViewUndoAndModifiedFlag) {
+    for (const bool modified : {false, true}) {
+        SCOPED_TRACE(modified ? "modified" : "not modified");
+        Set(JoinLines(100, L"行x"));
+        Select(5, 5);
+        Type(L"q");   // one undo record
+        Select(18, 5);
+        SendMessageW(box_, EM_LINESCROLL, 0, 30);
+        SendMessageW(box_, EM_SETMODIFY, modified, 0);
+        g_notes.clear();
+        const std::uint64_t edits = TextBoxEditCount(box_);
+        const std::wstring before = Text();
+        ASSERT_TRUE(AppendTextBoxText(box_, "\r\n" + GbkFromWide(JoinLines(50, L"新行"))));
+        EXPECT_EQ(Text(), before + L"\r\n" + JoinLines(50, L"新行"));
+        EXPECT_EQ(Lines(), 150);
+        EXPECT_EQ(GetSel(), Sel(5, 18));
+        EXPECT_EQ(FirstVisible(), 30);
+        EXPECT_EQ(SendMessageW(box_, EM_GETMODIFY, 0, 0) != 0, modified);
+        EXPECT_TRUE(g_notes.empty()) << "no notification for an append";
+        EXPECT_EQ(TextBoxEditCount(box_), edits);
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_POS;
+        GetScrollInfo(box_, SB_VERT, &si);
+        EXPECT_EQ(si.nMax, 149);
+        EXPECT_EQ(si.nPos, 30);
+        // Undo still takes back the typed "q" and leaves the appended lines.
+        ASSERT_TRUE(SendMessageW(box_, EM_UNDO, 0, 0));
+        EXPECT_EQ(Text(), JoinLines(100, L"行x") + L"\r\n" + JoinLines(50, L"新行"));
+    }
+    // A caret at the end stays where it was; an empty box takes an append.
+    Set(L"");
+    ASSERT_TRUE(AppendTextBoxText(box_, "ab\r\n"));
+    EXPECT_EQ(GetSel(), Sel(0, 0));
+    Select(4, 4);
+    ASSERT_TRUE(AppendTextBoxText(box_, "cd"));
+    EXPECT_EQ(GetSel(), Sel(4, 4));
+    EXPECT_EQ(Text(), L"ab\r\ncd");
+}
+
+TEST_F(TextBoxTest, AppendRepaintsOnlyWhenTheNewLinesAreInView) {
+    RECT update{};
+    // The end in view: the new lines need painting.
+    Set(L"a");
+    UpdateWindow(box_);
+    ASSERT_TRUE(AppendTextBoxText(box_, "\r\nb"));
+    EXPECT_TRUE(GetUpdateRect(box_, &update, FALSE));
+    // The end far below the view: nothing to paint.
+    Set(JoinLines(1000, L"x"));
+    UpdateWindow(box_);
+    ASSERT_TRUE(AppendTextBoxText(box_, "\r\ny\r\nz"));
+    EXPECT_FALSE(GetUpdateRect(box_, &update, FALSE));
+    EXPECT_EQ(Lines(), 1002);
+}
+
+TEST_F(TextBoxTest, EditCountGrowsWithEveryChangeButAnAppend) {
+    struct Case {
+        const char* what;
+        void (*act)(HWND);
+        bool counts;
+    };
+    const Case cases[] = {
+        {"typing", [](HWND b) { SendMessageW(b, WM_CHAR, L'x', 1); }, true},
+        {"backspace", [](HWND b) { SendMessageW(b, WM_CHAR, L'\b', 1); }, true},
+        {"delete key", [](HWND b) { SendMessageW(b, EM_SETSEL, 0, 0); SendMessageW(b, WM_KEYDOWN, VK_DELETE, 1); }, true},
+        {"replace selection", [](HWND b) { SendMessageW(b, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"r")); }, true},
+        {"cut", [](HWND b) { SendMessageW(b, EM_SETSEL, 0, 1); SendMessageW(b, WM_CUT, 0, 0); }, true},
+        {"paste", [](HWND b) { PutClipboard(b, L"贴"); SendMessageW(b, WM_PASTE, 0, 0); }, true},
+        {"clear", [](HWND b) { SendMessageW(b, EM_SETSEL, 0, 1); SendMessageW(b, WM_CLEAR, 0, 0); }, true},
+        {"undo", [](HWND b) { SendMessageW(b, EM_UNDO, 0, 0); }, true},
+        {"WM_SETTEXT", [](HWND b) { SendMessageW(b, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abc\r\ndef")); }, true},
+        {"WM_SETTEXT of the same text", [](HWND b) { SendMessageW(b, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abc\r\ndef")); }, true},
+        {"SetTextBoxText", [](HWND b) { SetTextBoxText(b, "xyz"); }, true},
+        {"append", [](HWND b) { AppendTextBoxText(b, "\r\nmore"); }, false},
+        {"room reserved", [](HWND b) { ReserveTextBoxText(b, 1 << 20, 1000); }, false},
+        {"selecting", [](HWND b) { SendMessageW(b, EM_SETSEL, 1, 3); }, false},
+        {"copy", [](HWND b) { SendMessageW(b, WM_COPY, 0, 0); }, false},
+        {"modified flag", [](HWND b) { SendMessageW(b, EM_SETMODIFY, TRUE, 0); }, false},
+        {"scrolling", [](HWND b) { SendMessageW(b, EM_LINESCROLL, 0, 1); }, false},
+        {"backspace at the start", [](HWND b) { SendMessageW(b, EM_SETSEL, 0, 0); SendMessageW(b, WM_CHAR, L'\b', 1); }, false},
+    };
+    Set(L"start");
+    Select(5, 5);
+    for (const Case& c : cases) {
+        const std::uint64_t before = TextBoxEditCount(box_);
+        c.act(box_);
+        if (c.counts) EXPECT_GT(TextBoxEditCount(box_), before) << c.what;
+        else EXPECT_EQ(TextBoxEditCount(box_), before) << c.what;
+    }
+    EXPECT_EQ(TextBoxEditCount(host_), 0u) << "not a text box";
+}
+
+TEST_F(TextBoxTest, AppendWhenMemoryRunsOutChangesNothingAndTheBoxWorksOn) {
+    Set(JoinLines(300, L"行"));
+    Select(4, 7);
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        TextBoxModel::FailGrowthForTesting(n);
+        EXPECT_FALSE(AppendTextBoxText(box_, "\r\n" + GbkFromWide(JoinLines(1000, L"新"))));
+        TextBoxModel::FailGrowthForTesting(-1);
+        EXPECT_EQ(Text(), JoinLines(300, L"行"));
+        EXPECT_EQ(Lines(), 300);
+        EXPECT_EQ(LineIndex(299), 299 * 3);
+        EXPECT_EQ(GetSel(), Sel(4, 7));
+    }
+    ASSERT_TRUE(AppendTextBoxText(box_, "\r\n" + GbkFromWide(JoinLines(1000, L"新"))));
+    EXPECT_EQ(Lines(), 1300);
+    Type(L"z");
+    EXPECT_EQ(Text().substr(0, 7), L"行\r\n行z\r\n") << "typed over the selection";
 }
 
 // --- Typing ---
@@ -1625,6 +1806,80 @@ TEST_F(TextBoxMainWindowTest, MillionLinePasteCountsAndUndoes) {
     EXPECT_EQ(Label(), L"1000001个");
     EXPECT_TRUE(*TextBoxText(box_) == expected);
     EXPECT_EQ(g_labelWrites, 3);
+}
+
+// Closes the program's message boxes from another thread, keeping their texts.
+class MessageBoxCloser {
+public:
+    MessageBoxCloser()
+        : thread_([this] {
+              while (!stop_) {
+                  HWND box = FindWindowW(L"#32770", L"提示");
+                  DWORD pid = 0;
+                  if (box) GetWindowThreadProcessId(box, &pid);
+                  if (box && pid == GetCurrentProcessId() && IsWindowVisible(box)) {
+                      wchar_t text[256] = {};
+                      GetDlgItemTextW(box, 0xFFFF, text, 256);
+                      texts_.push_back(text);
+                      count_ = static_cast<int>(texts_.size());
+                      PostMessageW(box, WM_COMMAND, IDOK, 0);
+                      while (IsWindow(box) && !stop_) Sleep(5);
+                  }
+                  Sleep(10);
+              }
+          }) {}
+    ~MessageBoxCloser() {
+        stop_ = true;
+        thread_.join();
+    }
+    int Count() const { return count_; }
+    // Read only once Count() says it is there.
+    std::wstring Text(int i) const { return texts_[static_cast<std::size_t>(i)]; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> count_{0};
+    std::vector<std::wstring> texts_;
+    std::thread thread_;
+};
+
+TEST_F(TextBoxMainWindowTest, PasteWhenMemoryRunsOutKeepsTheColumnAndTellsTheUser) {
+    SetText(kColumnEdit[1], "a\r\nb");
+    SendMessageW(box_, EM_SETSEL, 1, 1);
+    ASSERT_TRUE(yz::test::OpenClipboardSoon(main_));
+    EmptyClipboard();
+    const std::wstring pasted = L"词语\r\nc";
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (pasted.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(mem), pasted.c_str(), (pasted.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(mem);
+    SetClipboardData(CF_UNICODETEXT, mem);
+    CloseClipboard();
+
+    MessageBoxCloser closer;
+    // Memory running out at each step of the paste in turn.
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        g_labelWrites = 0;
+        TextBoxModel::FailGrowthForTesting(n);
+        SendMessageW(box_, WM_PASTE, 0, 0);
+        TextBoxModel::FailGrowthForTesting(-1);
+        ASSERT_TRUE(yz::test::PumpUntil([&] { return closer.Count() == n + 1; })) << "the user was not told";
+        EXPECT_EQ(closer.Text(n), L"内存不足，此操作未完成");
+        EXPECT_EQ(GetText(kColumnEdit[1]), "a\r\nb");
+        EXPECT_EQ(g_labelWrites, 0) << "no change handling for a change that did not happen";
+        DWORD s = 0, e = 0;
+        SendMessageW(box_, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+        EXPECT_EQ(s, 1u);
+        EXPECT_EQ(e, 1u);
+        EXPECT_FALSE(SendMessageW(box_, EM_CANUNDO, 0, 0));
+    }
+    // With memory back the same paste goes through, and typing works.
+    SendMessageW(box_, WM_PASTE, 0, 0);
+    Type(L"d");
+    EXPECT_EQ(GetText(kColumnEdit[1]), "a词语\r\ncd\r\nb");
+    EXPECT_EQ(Label(), L"3个");
+    yz::test::PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(closer.Count(), 4);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "output/result_box_win.h"
+
+#include "ui/runtime.h"
+#include "ui/text_box_win.h"
+
+namespace yz {
+
+namespace {
+
+bool g_failNextAppend = false;
+
+HWND Box() { return ui::Window("编辑框_结果"); }
+
+}  // namespace
+
+std::string_view ResultText() {
+    const std::string* text = ui::TextBoxText(Box());
+    return text ? std::string_view(*text) : std::string_view();
+}
+
+bool AppendResult(std::string_view gbk) {
+    if (g_failNextAppend) {
+        g_failNextAppend = false;
+        return false;
+    }
+    return ui::AppendTextBoxText(Box(), gbk);
+}
+
+bool ReserveResult(std::size_t bytes, std::size_t lines) { return ui::ReserveTextBoxText(Box(), bytes, lines); }
+
+std::uint64_t ResultEdits() { return ui::TextBoxEditCount(Box()); }
+
+void ClearResult() { ui::SetTextBoxText(Box(), std::string()); }
+
+bool ResultBoxExists() { return ui::IsTextBox(Box()); }
+
+void FailNextResultAppendForTest() { g_failNextAppend = true; }
+
+}  // namespace yz
