@@ -1594,7 +1594,7 @@ TEST_F(TextBoxMainWindowTest, SetTextRunsTheChangeHandlingOnce) {
     SendMessageW(box_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\n词"));
     EXPECT_EQ(g_labelWrites, 1);
     EXPECT_EQ(Label(), L"2个");
-    EXPECT_EQ(TextLength(kColumnEdit[1]), 4);
+    EXPECT_EQ(ui::TextLength(kColumnEdit[1]), 4);
 }
 
 // The runtime makes the column boxes mend line ends: whatever way a list
