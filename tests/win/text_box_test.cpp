@@ -490,6 +490,8 @@ TEST_F(TextBoxTest, PositionMessagesOnALargeTextMatchAWalk) {
         if (i) wide += L"\r\n";
         wide += (i % 3 == 0 ? L"砚舟" : i % 3 == 1 ? L"ab" : L"词x") + std::to_wstring(i);
     }
+    // Typing is refused past the edit box's default limit, as in the system's.
+    SendMessageW(box_, EM_SETLIMITTEXT, 0, 0);
     ASSERT_TRUE(SetTextBoxText(box_, GbkFromWide(wide)));
     RECT area{};
     SendMessageW(box_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
