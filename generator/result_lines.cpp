@@ -1,8 +1,8 @@
 // ResultLines: the set of the result box's whole lines.
 //
 // The lines live one after another in an arena of fixed blocks; an
-// open-addressing table of (hash, place) finds them. Nothing is allocated per
-// line, so millions of lines cost the blocks and one growing table.
+// open-addressing table finds them, holding short lines itself. Nothing is
+// allocated per line, so millions of lines cost the blocks and one table.
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
@@ -52,12 +52,40 @@ std::uint32_t HashBytes(std::string_view s) {
 }  // namespace
 
 struct ResultLines::Impl {
-    // A slot names a line by its hash and where it lies in the arena; 0 is
-    // the free slot. Eight bytes a slot keep the table small for the cache.
+    // A slot holds a line of up to 12 bytes itself, so looking such a line
+    // up touches one place in memory; a longer one is named by where it lies
+    // in the arena. The tag is the hash with its low 4 bits replaced by the
+    // kind: 0 the free slot, 1..13 a line held here of kind - 1 bytes (the
+    // rest zero), kLongKind a line in the arena. The index comes from the
+    // hash's upper bits, which the tag keeps, so growing needs no hashing.
+    static constexpr std::size_t kInline = 12;
+    static constexpr std::uint32_t kLongKind = 15;
     struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t ref = 0;
+        std::uint32_t tag = 0;
+        std::uint32_t data[3] = {0, 0, 0};  // the line, or data[0] the ref
     };
+    static std::uint32_t Tag(std::uint32_t hash, std::size_t size) {
+        return (hash & ~0xFu) | (size <= kInline ? static_cast<std::uint32_t>(size) + 1 : kLongKind);
+    }
+    static std::size_t Home(std::uint32_t hash, std::size_t mask) { return (hash >> 4) & mask; }
+    // The slot for a new line; the arena's ref for a long one.
+    static Slot MakeSlot(std::string_view line, std::uint32_t hash, std::uint32_t ref) {
+        Slot s;
+        s.tag = Tag(hash, line.size());
+        if (line.size() <= kInline) {
+            if (!line.empty()) std::memcpy(s.data, line.data(), line.size());
+        } else {
+            s.data[0] = ref;
+        }
+        return s;
+    }
+    bool Holds(const Slot& s, std::string_view line, std::uint32_t tag) const {
+        if (s.tag != tag) return false;
+        if ((tag & 0xF) == kLongKind) return Equal(s.data[0], line);
+        std::uint32_t d[3] = {0, 0, 0};
+        if (!line.empty()) std::memcpy(d, line.data(), line.size());
+        return d[0] == s.data[0] && d[1] == s.data[1] && d[2] == s.data[2];
+    }
     // The arena: blocks of 1 MB, each line stored as its 32-bit length and its
     // bytes, never across blocks. A ref is block number * 1 MB + offset, so
     // blocks are never moved (no big copies, no demand for one huge piece of
@@ -113,20 +141,21 @@ struct ResultLines::Impl {
         if (!overflow.empty() && overflow.count(std::string(line)) != 0) return true;
         if (slots.empty()) return false;
         const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint32_t tag = Tag(hash, line.size());
+        for (std::size_t i = Home(hash, mask);; i = (i + 1) & mask) {
             const Slot& s = slots[i];
-            if (s.ref == 0) return false;
-            if (s.hash == hash && Equal(s.ref, line)) return true;
+            if (s.tag == 0) return false;
+            if (Holds(s, line, tag)) return true;
         }
     }
 
     // Starts fetching the stored line that the hash's first slot names.
     void PrefetchLine(std::uint32_t hash) const {
         if (slots.empty()) return;
-        const Slot& s = slots[hash & (slots.size() - 1)];
-        if (s.ref != 0 && s.hash == hash) {
+        const Slot& s = slots[Home(hash, slots.size() - 1)];
+        if ((s.tag & 0xF) == kLongKind && (s.tag >> 4) == (hash >> 4)) {
 #if defined(__GNUC__) || defined(__clang__)
-            __builtin_prefetch(At(s.ref));
+            __builtin_prefetch(At(s.data[0]));
 #endif
         }
     }
@@ -138,9 +167,9 @@ struct ResultLines::Impl {
         old.swap(slots);
         const std::size_t mask = slots.size() - 1;
         for (const Slot& s : old) {
-            if (s.ref == 0) continue;
-            std::size_t i = s.hash & mask;
-            while (slots[i].ref != 0) i = (i + 1) & mask;
+            if (s.tag == 0) continue;
+            std::size_t i = Home(s.tag, mask);
+            while (slots[i].tag != 0) i = (i + 1) & mask;
             slots[i] = s;
         }
     }
@@ -176,10 +205,9 @@ struct ResultLines::Impl {
         }
         if ((count + 1) * 4 > slots.size() * 3) Grow();
         const std::size_t mask = slots.size() - 1;
-        std::size_t i = hash & mask;
-        while (slots[i].ref != 0) i = (i + 1) & mask;
-        slots[i].hash = hash;
-        slots[i].ref = ref;
+        std::size_t i = Home(hash, mask);
+        while (slots[i].tag != 0) i = (i + 1) & mask;
+        slots[i] = MakeSlot(line, hash, ref);
         ++count;
     }
 
@@ -226,8 +254,11 @@ struct ResultLines::Impl {
                 const char* p = At(*it);
                 std::uint32_t length;
                 std::memcpy(&length, p, sizeof length);
-                std::size_t i = HashBytes(std::string_view(p + sizeof length, length)) & mask;
-                while (slots[i].ref != *it) i = (i + 1) & mask;
+                const std::string_view line(p + sizeof length, length);
+                const std::uint32_t hash = HashBytes(line);
+                const std::uint32_t tag = Tag(hash, line.size());
+                std::size_t i = Home(hash, mask);
+                while (!Holds(slots[i], line, tag)) i = (i + 1) & mask;
                 slots[i] = Slot{};
                 --count;
             }
@@ -240,9 +271,9 @@ struct ResultLines::Impl {
             const std::size_t mask = slots.size() - 1;
             ForEachStored(0, 0, [&](std::uint32_t ref, std::string_view line) {
                 const std::uint32_t hash = HashBytes(line);
-                std::size_t i = hash & mask;
-                while (slots[i].ref != 0) i = (i + 1) & mask;
-                slots[i] = Slot{hash, ref};
+                std::size_t i = Home(hash, mask);
+                while (slots[i].tag != 0) i = (i + 1) & mask;
+                slots[i] = MakeSlot(line, hash, ref);
                 ++count;
             });
         }
@@ -356,7 +387,7 @@ ResultLines::ResultLines() : impl_(std::make_unique<Impl>()) {}
 
 void ResultLines::Reserve(std::size_t lines) {
     Impl& d = *impl_;
-    // Room for the lines at three quarters full, up to 64 MB of table: the
+    // Room for the lines at three quarters full, up to 128 MB of table: the
     // table never has to be built again on the way.
     constexpr std::size_t kMaxSlots = std::size_t{1} << 23;
     std::size_t size = 1024;
@@ -383,7 +414,7 @@ void ResultLines::Prefetch(std::uint32_t hash) const {
     const Impl& d = *impl_;
     if (d.slots.empty()) return;
 #if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(&d.slots[hash & (d.slots.size() - 1)]);
+    __builtin_prefetch(&d.slots[Impl::Home(hash, d.slots.size() - 1)]);
 #endif
 }
 
