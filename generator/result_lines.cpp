@@ -30,21 +30,38 @@ std::uint64_t Mix(std::uint64_t h) {
     return h;
 }
 
-// Eight bytes a step; only the table's own consistency depends on it.
+std::uint32_t Load32(const unsigned char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Up to 8 bytes of p, in order, the rest zero; fixed-size loads only (a
+// memcpy of a variable size is a call), overlapping within the n bytes.
+std::uint64_t LoadUpTo8(const unsigned char* p, std::size_t n) {
+    if (n >= 4) {
+        const std::uint64_t high = static_cast<std::uint64_t>(Load32(p + n - 4)) >> (8 * (8 - n));
+        return Load32(p) | (high << 32);
+    }
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    return v;
+}
+
+// Eight bytes a step, the last step overlapping the one before; only the
+// table's own consistency depends on it.
 std::uint32_t HashBytes(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    std::size_t n = s.size();
+    const std::size_t n = s.size();
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(n) * 0xC2B2AE3D27D4EB4Full);
-    while (n >= 8) {
-        h = (h ^ Load64(p)) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-        p += 8;
-        n -= 8;
-    }
-    if (n > 0) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, p, n);
-        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    if (n <= 8) {
+        h ^= LoadUpTo8(p, n);
+    } else {
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            h = (h ^ Load64(p + i)) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        }
+        h ^= Load64(p + n - 8) * 0xC2B2AE3D27D4EB4Full;
     }
     return static_cast<std::uint32_t>(Mix(h));
 }
@@ -68,23 +85,26 @@ struct ResultLines::Impl {
         return (hash & ~0xFu) | (size <= kInline ? static_cast<std::uint32_t>(size) + 1 : kLongKind);
     }
     static std::size_t Home(std::uint32_t hash, std::size_t mask) { return (hash >> 4) & mask; }
-    // The slot for a new line; the arena's ref for a long one.
-    static Slot MakeSlot(std::string_view line, std::uint32_t hash, std::uint32_t ref) {
+    // What a line's slot holds, made once per look-up; the ref is filled
+    // in for a long line when it is stored.
+    static Slot KeyOf(std::string_view line, std::uint32_t hash) {
         Slot s;
-        s.tag = Tag(hash, line.size());
-        if (line.size() <= kInline) {
-            if (!line.empty()) std::memcpy(s.data, line.data(), line.size());
-        } else {
-            s.data[0] = ref;
+        const std::size_t n = line.size();
+        s.tag = Tag(hash, n);
+        if (n <= kInline) {
+            const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+            const std::uint64_t low = n > 8 ? Load64(p) : LoadUpTo8(p, n);
+            s.data[0] = static_cast<std::uint32_t>(low);
+            s.data[1] = static_cast<std::uint32_t>(low >> 32);
+            s.data[2] = n > 8 ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(Load32(p + n - 4)) >> (8 * (12 - n)))
+                              : 0;
         }
         return s;
     }
-    bool Holds(const Slot& s, std::string_view line, std::uint32_t tag) const {
-        if (s.tag != tag) return false;
-        if ((tag & 0xF) == kLongKind) return Equal(s.data[0], line);
-        std::uint32_t d[3] = {0, 0, 0};
-        if (!line.empty()) std::memcpy(d, line.data(), line.size());
-        return d[0] == s.data[0] && d[1] == s.data[1] && d[2] == s.data[2];
+    bool Holds(const Slot& s, std::string_view line, const Slot& key) const {
+        if (s.tag != key.tag) return false;
+        if ((key.tag & 0xF) == kLongKind) return Equal(s.data[0], line);
+        return key.data[0] == s.data[0] && key.data[1] == s.data[1] && key.data[2] == s.data[2];
     }
     // The arena: blocks of 1 MB, each line stored as its 32-bit length and its
     // bytes, never across blocks. A ref is block number * 1 MB + offset, so
@@ -137,15 +157,15 @@ struct ResultLines::Impl {
         return length == line.size() && std::memcmp(p + sizeof length, line.data(), line.size()) == 0;
     }
 
-    bool Find(std::string_view line, std::uint32_t hash) const {
+    bool Find(std::string_view line, std::uint32_t hash) const { return Find(line, hash, KeyOf(line, hash)); }
+    bool Find(std::string_view line, std::uint32_t hash, const Slot& key) const {
         if (!overflow.empty() && overflow.count(std::string(line)) != 0) return true;
         if (slots.empty()) return false;
         const std::size_t mask = slots.size() - 1;
-        const std::uint32_t tag = Tag(hash, line.size());
         for (std::size_t i = Home(hash, mask);; i = (i + 1) & mask) {
             const Slot& s = slots[i];
             if (s.tag == 0) return false;
-            if (Holds(s, line, tag)) return true;
+            if (Holds(s, line, key)) return true;
         }
     }
 
@@ -196,7 +216,15 @@ struct ResultLines::Impl {
         return ref;
     }
 
-    void Insert(std::string_view line, std::uint32_t hash) {
+    // The slot of a stored line.
+    static Slot Placed(std::string_view line, std::uint32_t hash, std::uint32_t ref) {
+        Slot s = KeyOf(line, hash);
+        if (line.size() > kInline) s.data[0] = ref;
+        return s;
+    }
+
+    void Insert(std::string_view line, std::uint32_t hash) { Insert(line, hash, KeyOf(line, hash)); }
+    void Insert(std::string_view line, std::uint32_t hash, Slot key) {
         const std::uint32_t ref = Store(line);
         if (ref == 0) {
             const auto placed = overflow.emplace(line);
@@ -207,7 +235,13 @@ struct ResultLines::Impl {
         const std::size_t mask = slots.size() - 1;
         std::size_t i = Home(hash, mask);
         while (slots[i].tag != 0) i = (i + 1) & mask;
-        slots[i] = MakeSlot(line, hash, ref);
+        // Field by field: the key was just built in pieces, and one wide copy
+        // of it waits for those stores to land.
+        Slot& s = slots[i];
+        s.data[0] = line.size() > kInline ? ref : key.data[0];
+        s.data[1] = key.data[1];
+        s.data[2] = key.data[2];
+        s.tag = key.tag;
         ++count;
     }
 
@@ -256,9 +290,9 @@ struct ResultLines::Impl {
                 std::memcpy(&length, p, sizeof length);
                 const std::string_view line(p + sizeof length, length);
                 const std::uint32_t hash = HashBytes(line);
-                const std::uint32_t tag = Tag(hash, line.size());
+                const Slot key = KeyOf(line, hash);
                 std::size_t i = Home(hash, mask);
-                while (!Holds(slots[i], line, tag)) i = (i + 1) & mask;
+                while (!Holds(slots[i], line, key)) i = (i + 1) & mask;
                 slots[i] = Slot{};
                 --count;
             }
@@ -273,7 +307,7 @@ struct ResultLines::Impl {
                 const std::uint32_t hash = HashBytes(line);
                 std::size_t i = Home(hash, mask);
                 while (slots[i].tag != 0) i = (i + 1) & mask;
-                slots[i] = MakeSlot(line, hash, ref);
+                slots[i] = Placed(line, hash, ref);
                 ++count;
             });
         }
@@ -372,8 +406,9 @@ struct ResultLines::Impl {
     // Contains and Append in one, hashing the line once in the common case.
     bool AppendIfAbsent(std::string_view line, std::uint32_t hash) {
         if (Standalone(line)) {
-            if (Find(line, hash)) return false;
-            Insert(line, hash);
+            const Slot key = KeyOf(line, hash);
+            if (Find(line, hash, key)) return false;
+            Insert(line, hash, key);
             return true;
         }
         if (Contains(line)) return false;
