@@ -122,7 +122,7 @@ CombinationRun::Batch CombinationRun::Impl::NextDedup(std::string& out, std::int
     aheadCount = 0;
     armed = 0;
     while (!Stopped(batch, maxPasses, maxLines, batch.stop)) {
-        if (armed <= kGroup) DrawAhead(batch, maxPasses);
+        if (aheadCount <= 2 * kGroup) DrawAhead(batch, maxPasses);
         Ahead& a = ahead[static_cast<std::size_t>(aheadFirst)];
         // The byte check comes before the look-up so that the set changes
         // only with `out`; a pass put back here is made again next call.
@@ -163,8 +163,12 @@ void CombinationRun::Impl::DrawAhead(const Batch& batch, std::int32_t maxPasses)
     for (int i = before; i < aheadCount; ++i) lines->Prefetch(AheadAt(i).hash);
     // The group drawn before had a group's time for its slots to come; at a
     // call's start there is none, and the new group is armed at once.
-    const int ready = before > armed ? before : aheadCount;
-    const int upTo = std::min(armed + kGroup, ready);
+    int upTo = armed;
+    if (before > armed) {
+        upTo = std::min(armed + kGroup, before);
+    } else if (armed == 0) {
+        upTo = aheadCount;
+    }
     for (int i = armed; i < upTo; ++i) lines->PrefetchLine(AheadAt(i).hash);
     armed = upTo;
 }
