@@ -79,7 +79,10 @@ struct ResultLines::Impl {
     static constexpr std::uint32_t kLongKind = 15;
     struct Slot {
         std::uint32_t tag = 0;
-        std::uint32_t data[3] = {0, 0, 0};  // the line, or data[0] the ref
+        // A line held here: bytes 0..7 in low, 8..11 in high. Whole words
+        // so that a key stays in registers when passed around.
+        std::uint32_t high = 0;  // or the ref of a line in the arena
+        std::uint64_t low = 0;
     };
     static std::uint32_t Tag(std::uint32_t hash, std::size_t size) {
         return (hash & ~0xFu) | (size <= kInline ? static_cast<std::uint32_t>(size) + 1 : kLongKind);
@@ -93,18 +96,16 @@ struct ResultLines::Impl {
         s.tag = Tag(hash, n);
         if (n <= kInline) {
             const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-            const std::uint64_t low = n > 8 ? Load64(p) : LoadUpTo8(p, n);
-            s.data[0] = static_cast<std::uint32_t>(low);
-            s.data[1] = static_cast<std::uint32_t>(low >> 32);
-            s.data[2] = n > 8 ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(Load32(p + n - 4)) >> (8 * (12 - n)))
-                              : 0;
+            s.low = n > 8 ? Load64(p) : LoadUpTo8(p, n);
+            s.high = n > 8 ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(Load32(p + n - 4)) >> (8 * (12 - n)))
+                           : 0;
         }
         return s;
     }
     bool Holds(const Slot& s, std::string_view line, const Slot& key) const {
         if (s.tag != key.tag) return false;
-        if ((key.tag & 0xF) == kLongKind) return Equal(s.data[0], line);
-        return key.data[0] == s.data[0] && key.data[1] == s.data[1] && key.data[2] == s.data[2];
+        if ((key.tag & 0xF) == kLongKind) return Equal(s.high, line);
+        return key.low == s.low && key.high == s.high;
     }
     // The arena: blocks of 1 MB, each line stored as its 32-bit length and its
     // bytes, never across blocks. A ref is block number * 1 MB + offset, so
@@ -175,7 +176,7 @@ struct ResultLines::Impl {
         const Slot& s = slots[Home(hash, slots.size() - 1)];
         if ((s.tag & 0xF) == kLongKind && (s.tag >> 4) == (hash >> 4)) {
 #if defined(__GNUC__) || defined(__clang__)
-            __builtin_prefetch(At(s.data[0]));
+            __builtin_prefetch(At(s.high));
 #endif
         }
     }
@@ -195,7 +196,7 @@ struct ResultLines::Impl {
     }
 
     // The ref of a new copy of the line in the arena, or 0 when it does not fit.
-    std::uint32_t Store(std::string_view line) {
+    std::uint32_t Store(std::string_view line, const Slot& key) {
         const std::size_t need = sizeof(std::uint32_t) + line.size();
         if (need > kBlock) return 0;
         if (blocks.empty() || used + need > kBlock) {
@@ -210,7 +211,14 @@ struct ResultLines::Impl {
         char* p = blocks.back().get() + used;
         const std::uint32_t length = static_cast<std::uint32_t>(line.size());
         std::memcpy(p, &length, sizeof length);
-        if (!line.empty()) std::memcpy(p + sizeof length, line.data(), line.size());
+        if (line.size() <= kInline && used + sizeof length + kInline <= kBlock) {
+            // The packed key holds a short line: fixed-size copies, no call.
+            // The bytes past the line are scratch until the next line.
+            std::memcpy(p + sizeof length, &key.low, sizeof key.low);
+            std::memcpy(p + sizeof length + sizeof key.low, &key.high, sizeof key.high);
+        } else if (!line.empty()) {
+            std::memcpy(p + sizeof length, line.data(), line.size());
+        }
         used += static_cast<std::uint32_t>(need);
         ends.back() = used;
         return ref;
@@ -219,13 +227,13 @@ struct ResultLines::Impl {
     // The slot of a stored line.
     static Slot Placed(std::string_view line, std::uint32_t hash, std::uint32_t ref) {
         Slot s = KeyOf(line, hash);
-        if (line.size() > kInline) s.data[0] = ref;
+        if (line.size() > kInline) s.high = ref;
         return s;
     }
 
     void Insert(std::string_view line, std::uint32_t hash) { Insert(line, hash, KeyOf(line, hash)); }
     void Insert(std::string_view line, std::uint32_t hash, Slot key) {
-        const std::uint32_t ref = Store(line);
+        const std::uint32_t ref = Store(line, key);
         if (ref == 0) {
             const auto placed = overflow.emplace(line);
             if (placed.second) overflowOrder.push_back(&*placed.first);
@@ -235,13 +243,8 @@ struct ResultLines::Impl {
         const std::size_t mask = slots.size() - 1;
         std::size_t i = Home(hash, mask);
         while (slots[i].tag != 0) i = (i + 1) & mask;
-        // Field by field: the key was just built in pieces, and one wide copy
-        // of it waits for those stores to land.
-        Slot& s = slots[i];
-        s.data[0] = line.size() > kInline ? ref : key.data[0];
-        s.data[1] = key.data[1];
-        s.data[2] = key.data[2];
-        s.tag = key.tag;
+        if (line.size() > kInline) key.high = ref;
+        slots[i] = key;
         ++count;
     }
 
