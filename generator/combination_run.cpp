@@ -35,7 +35,7 @@ struct CombinationRun::Impl {
     // change made between calls is seen from the next pass, as without
     // look-ahead.
     static constexpr int kGroup = 16;
-    static constexpr int kAhead = 3 * kGroup;
+    static constexpr int kAhead = 4 * kGroup;  // room for three groups; a power of two
     struct Ahead {
         std::string line;
         std::uint32_t hash = 0;
@@ -46,7 +46,7 @@ struct CombinationRun::Impl {
     int aheadCount = 0;  // drawn, not made
     int armed = 0;       // of those, the first ones whose stored line was asked for
 
-    Ahead& AheadAt(int i) { return ahead[static_cast<std::size_t>((aheadFirst + i) % kAhead)]; }
+    Ahead& AheadAt(int i) { return ahead[static_cast<std::size_t>((aheadFirst + i) & (kAhead - 1))]; }
     // Draws the next group and asks for its slots; asks for the stored lines
     // of the group drawn before.
     void DrawAhead(const Batch& batch, std::int32_t maxPasses);
@@ -135,7 +135,7 @@ CombinationRun::Batch CombinationRun::Impl::NextDedup(std::string& out, std::int
             out.append("\r\n", 2);
             ++batch.lines;
         }
-        aheadFirst = (aheadFirst + 1) % kAhead;
+        aheadFirst = (aheadFirst + 1) & (kAhead - 1);
         --aheadCount;
         --armed;
         ++passesDone;
