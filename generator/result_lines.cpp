@@ -425,9 +425,10 @@ ResultLines::ResultLines() : impl_(std::make_unique<Impl>()) {}
 
 void ResultLines::Reserve(std::size_t lines) {
     Impl& d = *impl_;
-    // Room for the lines at three quarters full, up to 128 MB of table: the
-    // table never has to be built again on the way.
-    constexpr std::size_t kMaxSlots = std::size_t{1} << 23;
+    // Room for the lines at three quarters full, up to 256 MB of table: the
+    // table never has to be built again on the way, and a run of 10,000,000
+    // lines never holds the old table beside the new one while it grows.
+    constexpr std::size_t kMaxSlots = std::size_t{1} << 24;
     std::size_t size = 1024;
     while (size < kMaxSlots && size / 4 * 3 < lines) size *= 2;
     d.minSlots = std::max(d.minSlots, size);
