@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -73,9 +74,10 @@ Result Run(const yz::ColumnStore& store, bool dedup, std::int32_t passes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "off" or "on" runs only that half (for a profiler).
+    // "off" or "on" runs only that half (for a profiler); "" both. A second
+    // argument sets the passes (a small run keeps the table in the cache).
     const std::string only = argc > 1 ? argv[1] : "";
-    constexpr std::int32_t kPasses = 5000000;
+    const std::int32_t kPasses = argc > 2 ? std::atoi(argv[2]) : 5000000;
     yz::ColumnStore store;
     store.ReplaceWordList(1, std::make_shared<const yz::WordList>(yz::WordList::FromText(Words(20000, 1))));
     store.ReplaceWordList(2, std::make_shared<const yz::WordList>(yz::WordList::FromText(Words(5000, 2))));

@@ -26,11 +26,16 @@ struct CombinationRun::Impl {
     bool savedValid = false;
     std::string line;                    // the pass's line, reused
 
-    // With de-duplication the passes are drawn a few ahead of their look-up,
-    // so the table's memory for several lines is fetched at once. Only within
-    // one call: what is left over at its end is put back, so a change made
-    // between calls is seen from the next pass, as without look-ahead.
-    static constexpr int kAhead = 32;
+    // With de-duplication the passes are drawn ahead of their look-up in
+    // groups: a group's table slots are asked for together, a group later the
+    // stored lines they name, and a group after that the lines are looked up.
+    // Asking in tight loops keeps many memory requests in flight; one at a
+    // time between long draws, the table's misses came one after another.
+    // Only within one call: what is left over at its end is put back, so a
+    // change made between calls is seen from the next pass, as without
+    // look-ahead.
+    static constexpr int kGroup = 16;
+    static constexpr int kAhead = 4 * kGroup;  // room for three groups; a power of two
     struct Ahead {
         std::string line;
         std::uint32_t hash = 0;
@@ -38,7 +43,13 @@ struct CombinationRun::Impl {
     };
     std::array<Ahead, kAhead> ahead;
     int aheadFirst = 0;
-    int aheadCount = 0;
+    int aheadCount = 0;  // drawn, not made
+    int armed = 0;       // of those, the first ones whose stored line was asked for
+
+    Ahead& AheadAt(int i) { return ahead[static_cast<std::size_t>((aheadFirst + i) & (kAhead - 1))]; }
+    // Draws the next group and asks for its slots; asks for the stored lines
+    // of the group drawn before.
+    void DrawAhead(const Batch& batch, std::int32_t maxPasses);
 
     void Refresh() {
         const std::uint64_t v = columns.Version();
@@ -109,21 +120,9 @@ CombinationRun::Batch CombinationRun::Impl::NextDedup(std::string& out, std::int
     Batch batch;
     aheadFirst = 0;
     aheadCount = 0;
+    armed = 0;
     while (!Stopped(batch, maxPasses, maxLines, batch.stop)) {
-        // Draw ahead, never beyond the passes this call may still make.
-        while (aheadCount < kAhead && passesDone + aheadCount < settings.passes &&
-               batch.passes + aheadCount < maxPasses) {
-            Ahead& a = ahead[static_cast<std::size_t>((aheadFirst + aheadCount) % kAhead)];
-            Refresh();
-            a.randomBefore = random.State();
-            MakeLine(a.line);
-            a.hash = ResultLines::Hash(a.line);
-            lines->Prefetch(a.hash);
-            ++aheadCount;
-        }
-        if (aheadCount > kAhead / 2) {
-            lines->PrefetchLine(ahead[static_cast<std::size_t>((aheadFirst + kAhead / 2) % kAhead)].hash);
-        }
+        if (aheadCount <= 2 * kGroup) DrawAhead(batch, maxPasses);
         Ahead& a = ahead[static_cast<std::size_t>(aheadFirst)];
         // The byte check comes before the look-up so that the set changes
         // only with `out`; a pass put back here is made again next call.
@@ -136,15 +135,42 @@ CombinationRun::Batch CombinationRun::Impl::NextDedup(std::string& out, std::int
             out.append("\r\n", 2);
             ++batch.lines;
         }
-        aheadFirst = (aheadFirst + 1) % kAhead;
+        aheadFirst = (aheadFirst + 1) & (kAhead - 1);
         --aheadCount;
+        --armed;
         ++passesDone;
         ++batch.passes;
     }
     // The passes drawn but not made are made again by the next call.
     if (aheadCount > 0) random.SetState(ahead[static_cast<std::size_t>(aheadFirst)].randomBefore);
     aheadCount = 0;
+    armed = 0;
     return batch;
+}
+
+void CombinationRun::Impl::DrawAhead(const Batch& batch, std::int32_t maxPasses) {
+    const int before = aheadCount;
+    // Never beyond the passes this call may still make.
+    while (aheadCount < before + kGroup && passesDone + aheadCount < settings.passes &&
+           batch.passes + aheadCount < maxPasses) {
+        Ahead& a = AheadAt(aheadCount);
+        Refresh();
+        a.randomBefore = random.State();
+        MakeLine(a.line);
+        a.hash = ResultLines::Hash(a.line);
+        ++aheadCount;
+    }
+    for (int i = before; i < aheadCount; ++i) lines->Prefetch(AheadAt(i).hash);
+    // The group drawn before had a group's time for its slots to come; at a
+    // call's start there is none, and the new group is armed at once.
+    int upTo = armed;
+    if (before > armed) {
+        upTo = std::min(armed + kGroup, before);
+    } else if (armed == 0) {
+        upTo = aheadCount;
+    }
+    for (int i = armed; i < upTo; ++i) lines->PrefetchLine(AheadAt(i).hash);
+    armed = upTo;
 }
 
 CombinationRun::CombinationRun(const ColumnStore& columns, Settings settings)

@@ -1,8 +1,8 @@
 // ResultLines: the set of the result box's whole lines.
 //
 // The lines live one after another in an arena of fixed blocks; an
-// open-addressing table of (hash, place) finds them. Nothing is allocated per
-// line, so millions of lines cost the blocks and one growing table.
+// open-addressing table finds them, holding short lines itself. Nothing is
+// allocated per line, so millions of lines cost the blocks and one table.
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
@@ -30,21 +30,38 @@ std::uint64_t Mix(std::uint64_t h) {
     return h;
 }
 
-// Eight bytes a step; only the table's own consistency depends on it.
+std::uint32_t Load32(const unsigned char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Up to 8 bytes of p, in order, the rest zero; fixed-size loads only (a
+// memcpy of a variable size is a call), overlapping within the n bytes.
+std::uint64_t LoadUpTo8(const unsigned char* p, std::size_t n) {
+    if (n >= 4) {
+        const std::uint64_t high = static_cast<std::uint64_t>(Load32(p + n - 4)) >> (8 * (8 - n));
+        return Load32(p) | (high << 32);
+    }
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    return v;
+}
+
+// Eight bytes a step, the last step overlapping the one before; only the
+// table's own consistency depends on it.
 std::uint32_t HashBytes(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    std::size_t n = s.size();
+    const std::size_t n = s.size();
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(n) * 0xC2B2AE3D27D4EB4Full);
-    while (n >= 8) {
-        h = (h ^ Load64(p)) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-        p += 8;
-        n -= 8;
-    }
-    if (n > 0) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, p, n);
-        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    if (n <= 8) {
+        h ^= LoadUpTo8(p, n);
+    } else {
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            h = (h ^ Load64(p + i)) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        }
+        h ^= Load64(p + n - 8) * 0xC2B2AE3D27D4EB4Full;
     }
     return static_cast<std::uint32_t>(Mix(h));
 }
@@ -52,12 +69,44 @@ std::uint32_t HashBytes(std::string_view s) {
 }  // namespace
 
 struct ResultLines::Impl {
-    // A slot names a line by its hash and where it lies in the arena; 0 is
-    // the free slot. Eight bytes a slot keep the table small for the cache.
+    // A slot holds a line of up to 12 bytes itself, so looking such a line
+    // up touches one place in memory; a longer one is named by where it lies
+    // in the arena. The tag is the hash with its low 4 bits replaced by the
+    // kind: 0 the free slot, 1..13 a line held here of kind - 1 bytes (the
+    // rest zero), kLongKind a line in the arena. The index comes from the
+    // hash's upper bits, which the tag keeps, so growing needs no hashing.
+    static constexpr std::size_t kInline = 12;
+    static constexpr std::uint32_t kLongKind = 15;
     struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t ref = 0;
+        std::uint32_t tag = 0;
+        // A line held here: bytes 0..7 in low, 8..11 in high. Whole words
+        // so that a key stays in registers when passed around.
+        std::uint32_t high = 0;  // or the ref of a line in the arena
+        std::uint64_t low = 0;
     };
+    static std::uint32_t Tag(std::uint32_t hash, std::size_t size) {
+        return (hash & ~0xFu) | (size <= kInline ? static_cast<std::uint32_t>(size) + 1 : kLongKind);
+    }
+    static std::size_t Home(std::uint32_t hash, std::size_t mask) { return (hash >> 4) & mask; }
+    // What a line's slot holds, made once per look-up; the ref is filled
+    // in for a long line when it is stored.
+    static Slot KeyOf(std::string_view line, std::uint32_t hash) {
+        Slot s;
+        const std::size_t n = line.size();
+        s.tag = Tag(hash, n);
+        if (n <= kInline) {
+            const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+            s.low = n > 8 ? Load64(p) : LoadUpTo8(p, n);
+            s.high = n > 8 ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(Load32(p + n - 4)) >> (8 * (12 - n)))
+                           : 0;
+        }
+        return s;
+    }
+    bool Holds(const Slot& s, std::string_view line, const Slot& key) const {
+        if (s.tag != key.tag) return false;
+        if ((key.tag & 0xF) == kLongKind) return Equal(s.high, line);
+        return key.low == s.low && key.high == s.high;
+    }
     // The arena: blocks of 1 MB, each line stored as its 32-bit length and its
     // bytes, never across blocks. A ref is block number * 1 MB + offset, so
     // blocks are never moved (no big copies, no demand for one huge piece of
@@ -109,24 +158,25 @@ struct ResultLines::Impl {
         return length == line.size() && std::memcmp(p + sizeof length, line.data(), line.size()) == 0;
     }
 
-    bool Find(std::string_view line, std::uint32_t hash) const {
+    bool Find(std::string_view line, std::uint32_t hash) const { return Find(line, hash, KeyOf(line, hash)); }
+    bool Find(std::string_view line, std::uint32_t hash, const Slot& key) const {
         if (!overflow.empty() && overflow.count(std::string(line)) != 0) return true;
         if (slots.empty()) return false;
         const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = Home(hash, mask);; i = (i + 1) & mask) {
             const Slot& s = slots[i];
-            if (s.ref == 0) return false;
-            if (s.hash == hash && Equal(s.ref, line)) return true;
+            if (s.tag == 0) return false;
+            if (Holds(s, line, key)) return true;
         }
     }
 
     // Starts fetching the stored line that the hash's first slot names.
     void PrefetchLine(std::uint32_t hash) const {
         if (slots.empty()) return;
-        const Slot& s = slots[hash & (slots.size() - 1)];
-        if (s.ref != 0 && s.hash == hash) {
+        const Slot& s = slots[Home(hash, slots.size() - 1)];
+        if ((s.tag & 0xF) == kLongKind && (s.tag >> 4) == (hash >> 4)) {
 #if defined(__GNUC__) || defined(__clang__)
-            __builtin_prefetch(At(s.ref));
+            __builtin_prefetch(At(s.high));
 #endif
         }
     }
@@ -138,15 +188,15 @@ struct ResultLines::Impl {
         old.swap(slots);
         const std::size_t mask = slots.size() - 1;
         for (const Slot& s : old) {
-            if (s.ref == 0) continue;
-            std::size_t i = s.hash & mask;
-            while (slots[i].ref != 0) i = (i + 1) & mask;
+            if (s.tag == 0) continue;
+            std::size_t i = Home(s.tag, mask);
+            while (slots[i].tag != 0) i = (i + 1) & mask;
             slots[i] = s;
         }
     }
 
     // The ref of a new copy of the line in the arena, or 0 when it does not fit.
-    std::uint32_t Store(std::string_view line) {
+    std::uint32_t Store(std::string_view line, const Slot& key) {
         const std::size_t need = sizeof(std::uint32_t) + line.size();
         if (need > kBlock) return 0;
         if (blocks.empty() || used + need > kBlock) {
@@ -161,14 +211,29 @@ struct ResultLines::Impl {
         char* p = blocks.back().get() + used;
         const std::uint32_t length = static_cast<std::uint32_t>(line.size());
         std::memcpy(p, &length, sizeof length);
-        if (!line.empty()) std::memcpy(p + sizeof length, line.data(), line.size());
+        if (line.size() <= kInline && used + sizeof length + kInline <= kBlock) {
+            // The packed key holds a short line: fixed-size copies, no call.
+            // The bytes past the line are scratch until the next line.
+            std::memcpy(p + sizeof length, &key.low, sizeof key.low);
+            std::memcpy(p + sizeof length + sizeof key.low, &key.high, sizeof key.high);
+        } else if (!line.empty()) {
+            std::memcpy(p + sizeof length, line.data(), line.size());
+        }
         used += static_cast<std::uint32_t>(need);
         ends.back() = used;
         return ref;
     }
 
-    void Insert(std::string_view line, std::uint32_t hash) {
-        const std::uint32_t ref = Store(line);
+    // The slot of a stored line.
+    static Slot Placed(std::string_view line, std::uint32_t hash, std::uint32_t ref) {
+        Slot s = KeyOf(line, hash);
+        if (line.size() > kInline) s.high = ref;
+        return s;
+    }
+
+    void Insert(std::string_view line, std::uint32_t hash) { Insert(line, hash, KeyOf(line, hash)); }
+    void Insert(std::string_view line, std::uint32_t hash, Slot key) {
+        const std::uint32_t ref = Store(line, key);
         if (ref == 0) {
             const auto placed = overflow.emplace(line);
             if (placed.second) overflowOrder.push_back(&*placed.first);
@@ -176,10 +241,10 @@ struct ResultLines::Impl {
         }
         if ((count + 1) * 4 > slots.size() * 3) Grow();
         const std::size_t mask = slots.size() - 1;
-        std::size_t i = hash & mask;
-        while (slots[i].ref != 0) i = (i + 1) & mask;
-        slots[i].hash = hash;
-        slots[i].ref = ref;
+        std::size_t i = Home(hash, mask);
+        while (slots[i].tag != 0) i = (i + 1) & mask;
+        if (line.size() > kInline) key.high = ref;
+        slots[i] = key;
         ++count;
     }
 
@@ -226,8 +291,11 @@ struct ResultLines::Impl {
                 const char* p = At(*it);
                 std::uint32_t length;
                 std::memcpy(&length, p, sizeof length);
-                std::size_t i = HashBytes(std::string_view(p + sizeof length, length)) & mask;
-                while (slots[i].ref != *it) i = (i + 1) & mask;
+                const std::string_view line(p + sizeof length, length);
+                const std::uint32_t hash = HashBytes(line);
+                const Slot key = KeyOf(line, hash);
+                std::size_t i = Home(hash, mask);
+                while (!Holds(slots[i], line, key)) i = (i + 1) & mask;
                 slots[i] = Slot{};
                 --count;
             }
@@ -240,9 +308,9 @@ struct ResultLines::Impl {
             const std::size_t mask = slots.size() - 1;
             ForEachStored(0, 0, [&](std::uint32_t ref, std::string_view line) {
                 const std::uint32_t hash = HashBytes(line);
-                std::size_t i = hash & mask;
-                while (slots[i].ref != 0) i = (i + 1) & mask;
-                slots[i] = Slot{hash, ref};
+                std::size_t i = Home(hash, mask);
+                while (slots[i].tag != 0) i = (i + 1) & mask;
+                slots[i] = Placed(line, hash, ref);
                 ++count;
             });
         }
@@ -341,8 +409,9 @@ struct ResultLines::Impl {
     // Contains and Append in one, hashing the line once in the common case.
     bool AppendIfAbsent(std::string_view line, std::uint32_t hash) {
         if (Standalone(line)) {
-            if (Find(line, hash)) return false;
-            Insert(line, hash);
+            const Slot key = KeyOf(line, hash);
+            if (Find(line, hash, key)) return false;
+            Insert(line, hash, key);
             return true;
         }
         if (Contains(line)) return false;
@@ -356,9 +425,10 @@ ResultLines::ResultLines() : impl_(std::make_unique<Impl>()) {}
 
 void ResultLines::Reserve(std::size_t lines) {
     Impl& d = *impl_;
-    // Room for the lines at three quarters full, up to 64 MB of table: the
-    // table never has to be built again on the way.
-    constexpr std::size_t kMaxSlots = std::size_t{1} << 23;
+    // Room for the lines at three quarters full, up to 256 MB of table: the
+    // table never has to be built again on the way, and a run of 10,000,000
+    // lines never holds the old table beside the new one while it grows.
+    constexpr std::size_t kMaxSlots = std::size_t{1} << 24;
     std::size_t size = 1024;
     while (size < kMaxSlots && size / 4 * 3 < lines) size *= 2;
     d.minSlots = std::max(d.minSlots, size);
@@ -383,7 +453,7 @@ void ResultLines::Prefetch(std::uint32_t hash) const {
     const Impl& d = *impl_;
     if (d.slots.empty()) return;
 #if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(&d.slots[hash & (d.slots.size() - 1)]);
+    __builtin_prefetch(&d.slots[Impl::Home(hash, d.slots.size() - 1)]);
 #endif
 }
 

@@ -122,6 +122,30 @@ TEST(ResultLines, ManyLines) {
     }
 }
 
+// Lines that differ only near where a line stops fitting in the table itself
+// (about a dozen bytes), or by trailing zero bytes, stay different lines, in
+// the table as it grows and through a rollback.
+TEST(ResultLines, LinesAroundTheInlineSize) {
+    using namespace std::string_literals;
+    const std::string early[] = {""s, "\0"s, "abcdefghijk"s, "abcdefghijkl"s, "abcdefghijklm"s,
+                                 std::string(40, 'z')};
+    const std::string late[] = {"\0\0"s, "abcdefghijk\0"s, "abcdefghijkl\0"s, "abcdefghijklmn"s,
+                                std::string(39, 'z') + "y", "abcdefghij"s};
+    ResultLines lines;
+    lines.Reset("");
+    for (const std::string& l : early) ASSERT_TRUE(lines.AppendIfAbsent(l)) << l.size();
+    for (int i = 0; i < 3000; ++i) lines.Append("g" + std::to_string(i));  // grows the table
+    const ResultLines::Checkpoint mark = lines.Save();
+    for (const std::string& l : late) EXPECT_FALSE(lines.Contains(l)) << l.size();
+    for (const std::string& l : late) ASSERT_TRUE(lines.AppendIfAbsent(l)) << l.size();
+    for (const std::string& l : early) EXPECT_FALSE(lines.AppendIfAbsent(l)) << l.size();
+    for (const std::string& l : late) EXPECT_TRUE(lines.Contains(l)) << l.size();
+    lines.Rollback(mark);
+    for (const std::string& l : early) EXPECT_TRUE(lines.Contains(l)) << l.size();
+    for (const std::string& l : late) EXPECT_FALSE(lines.Contains(l)) << l.size();
+    EXPECT_EQ(lines.LineCount(), 3006u);
+}
+
 // A line longer than the store's blocks, typed or appended, counts like any other.
 TEST(ResultLines, VeryLongLines) {
     const std::string longLine(3 << 20, 'w');
