@@ -11,7 +11,5 @@ int RunProgram();
 // The main window from its control table, with its events bound; nullptr
 // when it cannot be created.
 HWND LoadMainWindow();
-// The routines of RegisterBeforeExit, once.
-void RunBeforeExitRoutines();
 
 }  // namespace yz

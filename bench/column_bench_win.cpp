@@ -25,6 +25,7 @@
 #include "text/word_list.h"
 #include "ui/runtime.h"
 #include "bench/bench_win.h"
+#include "ui/control_table.h"
 
 using namespace yz;
 using namespace yz::bench;
@@ -123,14 +124,14 @@ int main(int argc, char** argv) {
         if (i + 1 < words) text += "\r\n";
     }
     t0 = Now();
-    ui::SetText("编辑框_第一列", text);
+    ui::SetText(ui::kColumn1Edit, text);
     t1 = Now();
     Pump();
     std::printf("column text %zu bytes, %d words: whole write %.1f ms, count %d\n", text.size(), words, Ms(t0, t1),
                 Columns().List(1)->MemberCount());
 
-    HWND box = ui::Window("编辑框_第一列");
-    HWND label = ui::Window("标签_第一列");
+    HWND box = ui::Window(ui::kColumn1Edit);
+    HWND label = ui::Window(ui::kColumn1Label);
     SetFocus(box);
     UpdateWindow(main);
     const LRESULT len = SendMessageW(box, WM_GETTEXTLENGTH, 0, 0);
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
         refresh.push_back(Ms(a, b));
         a = Now();
         std::string copy;
-        ui::ReadText("编辑框_第一列", copy);
+        ui::ReadText(ui::kColumn1Edit, copy);
         b = Now();
         read.push_back(Ms(a, b));
         a = Now();
@@ -192,7 +193,7 @@ int main(int argc, char** argv) {
         b = Now();
         store.push_back(Ms(a, b));
         a = Now();
-        ui::SetCaption("标签_第一列", JoinTexts({IntegerToText(Columns().List(1)->MemberCount()), "个"}));
+        ui::SetCaption(ui::kColumn1Label, JoinTexts({IntegerToText(Columns().List(1)->MemberCount()), "个"}));
         b = Now();
         caption.push_back(Ms(a, b));
         Pump();

@@ -32,8 +32,10 @@
 #include "generator/combination_run.h"
 #include "tests/e2e/driver.h"
 #include "text/word_list.h"
+#include "ui/control_table.h"
 
 using namespace yz::e2e;
+namespace ui = yz::ui;
 
 namespace {
 
@@ -173,23 +175,23 @@ Figures Measure(const Case& c, const std::wstring& manifest) {
     App app;
     const std::string column1 = c.longWord ? Word(7, 1 << 19) : Column(1000, 0);
     const std::string column2 = c.longWord ? std::string() : Column(1000, 1777);
-    app.TypeAsUser("编辑框_第一列", column1);
+    app.TypeAsUser(ui::kColumn1Edit, column1);
     if (!column2.empty()) {
-        app.TypeAsUser("编辑框_第二列", column2);
-        app.Click("选择框_第二列");
+        app.TypeAsUser(ui::kColumn2Edit, column2);
+        app.Click(ui::kColumn2Check);
     }
     if (c.dedup) {
-        app.Click("选择框_去重");
+        app.Click(ui::kDedupBox);
         if (HWND box = app.FindMessageBox("提示")) app.CloseMessageBox(box);
     }
-    app.SetText("编辑框_输出条数", std::to_string(c.passes));
-    const HWND result = app.Control("编辑框_结果");
-    const HWND bar = app.Control("进度条1");
+    app.SetText(ui::kCountBox, std::to_string(c.passes));
+    const HWND result = app.Control(ui::kResultBox);
+    const HWND bar = app.Control(ui::kProgressBar);
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, app.pid());
     {
         Prober prober(app.hwnd(), result);
         const double t0 = Now();
-        app.Post(app.Control("按钮_输出"), BM_CLICK);
+        app.Post(app.Control(ui::kGenerateButton), BM_CLICK);
         for (;;) {
             DWORD_PTR pos = 0, max = 0;
             SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_NORMAL, 600000, &pos);
@@ -216,14 +218,14 @@ Figures Measure(const Case& c, const std::wstring& manifest) {
 
     // Export and copy, click to done.
     double t0 = Now();
-    app.Click("按钮_导出");
+    app.Click(ui::kExportButton);
     if (HWND box = app.FindMessageBox("提示", 60000)) {
         f.exportMs = (Now() - t0) * 1000;
         app.CloseMessageBox(box);
     }
     EmptyTheClipboard();
     t0 = Now();
-    app.Click("按钮_复制");
+    app.Click(ui::kCopyButton);
     f.copyMs = (Now() - t0) * 1000;
     const std::string text = ClipboardBytes(CF_TEXT).value_or(std::string());
     f.bytes = text.size();

@@ -7,6 +7,7 @@
 #include "columns/column_store.h"
 #include "text/text.h"
 #include "text/word_list.h"
+#include "ui/control_table.h"
 #include "ui/runtime.h"
 
 namespace yz {
@@ -32,19 +33,9 @@ void ClearColumn(int column) {
     ui::SetText(ui::kColumnEdit[column], "");
 }
 
-namespace {
-
-// Runs keep reading ticks from the column store, never from the window.
-void MirrorIncludeBox(std::string_view control, bool checked) {
-    for (int c = 2; c <= ColumnStore::kColumns; ++c)
-        if (control == ui::kColumnCheck[c]) Columns().SetTicked(c, checked);
-}
-
-}  // namespace
-
-void WatchIncludeBoxes() {
-    ui::SetCheckObserver(MirrorIncludeBox);
-    for (int c = 2; c <= ColumnStore::kColumns; ++c) Columns().SetTicked(c, ui::GetChecked(ui::kColumnCheck[c]));
+void FollowIncludeBox(int column) {
+    if (column < 2 || column > ColumnStore::kColumns) return;
+    Columns().SetTicked(column, ui::GetChecked(ui::kColumnCheck[column]));
 }
 
 }  // namespace yz

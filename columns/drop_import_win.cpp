@@ -1,6 +1,5 @@
 // The four columns' drop objects and the import of a dropped file.
 #include <windows.h>
-#include <commctrl.h>
 #include <ole2.h>
 
 #include <new>
@@ -13,54 +12,43 @@
 namespace yz {
 namespace {
 
-// A drop object: the window it is bound to (once, for the life of the main
-// window) and its drop target.
+// A drop object: the window it is bound to (for the life of that window) and
+// its drop target.
 struct DropObject {
     HWND window = nullptr;
     DropTarget* target = nullptr;
 };
 DropObject g_dropObjects[5];  // columns 1..4
 
-constexpr UINT_PTR kRevokeSubclassId = 0x4452;
+}  // namespace
 
 // OLE keeps a reference to the target for as long as the window is
-// registered; the registration must end while the window still exists.
-LRESULT CALLBACK RevokeOnDestroy(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                 DWORD_PTR column) {
-    if (message == WM_DESTROY) {
-        RevokeDragDrop(window);
-        DropObject& object = g_dropObjects[column];
-        if (object.target) {
-            object.target->Release();
-            object.target = nullptr;
-        }
-        RemoveWindowSubclass(window, RevokeOnDestroy, id);
-    }
-    return DefSubclassProc(window, message, wParam, lParam);
-}
-
-bool BindDropTarget(int column, HWND window) {
+// registered; the binding lasts as long as the column box.
+void BindColumnDropTarget(int column) {
+    if (column < 1 || column > 4) return;
     DropObject& object = g_dropObjects[column];
-    if (object.window != nullptr || window == nullptr) return false;
+    HWND window = ui::Window(ui::kColumnEdit[column]);
+    if (object.window != nullptr || window == nullptr) return;
     DropTarget* target = new (std::nothrow) DropTarget([column](const DroppedFiles& files) {
         ImportDroppedFiles(column, files);
     });
-    if (target == nullptr) return false;
+    if (target == nullptr) return;
     if (RegisterDragDrop(window, target) != S_OK) {
         target->Release();
-        return false;
+        return;
     }
     object.window = window;
     object.target = target;
-    SetWindowSubclass(window, RevokeOnDestroy, kRevokeSubclassId, static_cast<DWORD_PTR>(column));
-    return true;
 }
 
-}  // namespace
-
-void BindColumnDropTargets() {
-    // A column whose binding fails simply takes no dropped files.
-    for (int column = 1; column <= 4; ++column) BindDropTarget(column, ui::Window(ui::kColumnEdit[column]));
+// The registration must end while the window still exists.
+void UnbindColumnDropTarget(int column) {
+    if (column < 1 || column > 4) return;
+    DropObject& object = g_dropObjects[column];
+    if (!object.target) return;
+    RevokeDragDrop(object.window);
+    object.target->Release();
+    object = DropObject{};
 }
 
 void ImportDroppedFiles(int column, const DroppedFiles& files) {
@@ -81,10 +69,6 @@ void ImportDroppedFiles(int column, const DroppedFiles& files) {
         case ImportPlan::Nothing:
             break;
     }
-}
-
-void ImportDroppedFile(int column, const std::string& fileListText) {
-    ImportDroppedFiles(column, FilesFromListText(fileListText));
 }
 
 }  // namespace yz

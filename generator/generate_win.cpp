@@ -27,6 +27,7 @@
 #include "output/result_box_win.h"
 #include "text/text.h"
 #include "text/word_list.h"
+#include "ui/control_table.h"
 #include "ui/guard_win.h"
 #include "ui/runtime.h"
 
@@ -34,8 +35,8 @@ namespace yz {
 
 namespace {
 
-constexpr const char* kCountBox = "编辑框_输出条数";
-constexpr const char* kDedupBox = "选择框_去重";
+using ui::kCountBox;
+using ui::kDedupBox;
 
 constexpr const char* kAskCount = "请输入组合词个数";
 constexpr const char* kDedupNote =
@@ -77,7 +78,7 @@ void ReserveForRun(const Current& c, const BatchHandover::Batch& first) {
     if (first.passesDone <= 0 || first.passesDone >= c.passes) return;
     const double left = static_cast<double>(c.passes - first.passesDone) / first.passesDone;
     const double bytes = static_cast<double>(ResultText().size()) + left * static_cast<double>(first.text.size());
-    const double lines = static_cast<double>(SendMessageW(ui::Window("编辑框_结果"), EM_GETLINECOUNT, 0, 0)) +
+    const double lines = static_cast<double>(SendMessageW(ui::Window(ui::kResultBox), EM_GETLINECOUNT, 0, 0)) +
                          left * static_cast<double>(first.lines);
     if (bytes <= kMaxReserveBytes)
         ReserveResult(static_cast<std::size_t>(bytes), static_cast<std::size_t>(lines));
@@ -121,9 +122,9 @@ void EndCurrentRun() {
 // The bar paints itself at once on a new position; painted with the next
 // round of messages instead, it never adds to the batch's step.
 void MoveBar(std::int32_t position) {
-    HWND bar = ui::Window("进度条1");
+    HWND bar = ui::Window(ui::kProgressBar);
     if (bar) SendMessageW(bar, WM_SETREDRAW, FALSE, 0);
-    ui::SetProgressPos(position);
+    ui::SetProgressPos(ui::kProgressBar, position);
     if (bar) {
         SendMessageW(bar, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(bar, nullptr, FALSE);
@@ -140,7 +141,7 @@ void StartSteps(const RunTicket& ticket, Start& start) {
     if (!IsCurrent(ticket.run)) return;
     ClearResult();
     const std::int32_t maximum = TextToInteger(ui::GetText(kCountBox));
-    ui::SetProgressMax(maximum < 0 ? 0 : maximum);
+    ui::SetProgressMax(ui::kProgressBar, maximum < 0 ? 0 : maximum);
     start.settings.dedup = ui::GetChecked(kDedupBox);
     Random seeded;
     start.settings.seed = SeedRandom(seeded, GetTickCount());
@@ -236,7 +237,6 @@ void GenerateCommand() {
     }
     State& s = S();
     if (s.ending.load() || !ResultBoxExists()) return;
-    RegisterBeforeExit(StopCombinationRuns);
     ForgetEndedThreads();
     // The run under way stops at its next batch.
     EndCurrentRun();

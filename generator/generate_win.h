@@ -5,8 +5,8 @@
 namespace yz {
 
 // Tells every run to stop and waits, a bounded time, until their threads have
-// ended. Registered as a before-exit routine by the first generate command;
-// window thread only.
+// ended. The program's first exit routine, so that no run reads the column
+// lists once they are released; window thread only.
 void StopCombinationRuns();
 
 // Tests: whether a run is still going; new runs allowed again after

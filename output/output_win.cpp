@@ -10,6 +10,7 @@
 #include "output/program_directory.h"
 #include "output/result_box_win.h"
 #include "output/result_io_win.h"
+#include "ui/control_table.h"
 #include "ui/runtime.h"
 
 namespace yz {
@@ -32,9 +33,9 @@ void ExportResult() {
 }
 
 void ResetResult() {
-    ui::SetText("编辑框_结果", "");
-    ui::SetText("编辑框_输出条数", "0");
-    ui::SetProgressPos(0);
+    ui::SetText(ui::kResultBox, "");
+    ui::SetText(ui::kCountBox, "0");
+    ui::SetProgressPos(ui::kProgressBar, 0);
 }
 
 void FailNextCopyForTest() { g_failNextCopy.store(true); }

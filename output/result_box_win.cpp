@@ -1,5 +1,6 @@
 #include "output/result_box_win.h"
 
+#include "ui/control_table.h"
 #include "ui/runtime.h"
 #include "ui/text_box_win.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 bool g_failNextAppend = false;
 
-HWND Box() { return ui::Window("编辑框_结果"); }
+HWND Box() { return ui::Window(ui::kResultBox); }
 
 }  // namespace
 

@@ -9,7 +9,9 @@ namespace yz::ui {
 
 namespace {
 
-std::atomic<bool> g_pending{false};
+enum State { kIdle, kWaiting, kShowing };
+std::atomic<int> g_state{kIdle};
+std::atomic<Failure> g_failure{Failure::Other};
 
 void Tell(Failure failure) {
     MessageBoxW(nullptr, failure == Failure::OutOfMemory ? kOutOfMemoryText : kFailedText, L"提示",
@@ -24,19 +26,21 @@ UINT ShowFailureMessage() {
 }
 
 void ReportFailure(Failure failure) {
-    if (g_pending.exchange(true)) return;
+    int idle = kIdle;
+    if (!g_state.compare_exchange_strong(idle, kWaiting)) return;
+    g_failure.store(failure);
     HWND main = MainWindow();
-    if (main && ShowFailureMessage() && PostMessageW(main, ShowFailureMessage(), static_cast<WPARAM>(failure), 0)) return;
+    if (main && ShowFailureMessage() && PostMessageW(main, ShowFailureMessage(), 0, 0)) return;
     // No main window to carry it: only the window thread may still tell.
     if (IsWindowThread()) Tell(failure);
-    g_pending.store(false);
+    g_state.store(kIdle);
 }
 
-void ShowReportedFailure(WPARAM failure) {
-    // Only a failure this program reported is told, and only as one of ours.
-    if (!g_pending.load()) return;
-    Tell(failure == static_cast<WPARAM>(Failure::OutOfMemory) ? Failure::OutOfMemory : Failure::Other);
-    g_pending.store(false);
+void ShowReportedFailure() {
+    int waiting = kWaiting;
+    if (!g_state.compare_exchange_strong(waiting, kShowing)) return;
+    Tell(g_failure.load());
+    g_state.store(kIdle);
 }
 
 }  // namespace yz::ui

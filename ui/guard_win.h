@@ -26,10 +26,11 @@ enum class Failure { OutOfMemory, Other };
 // again). While one such message is waiting or shown, further ones are
 // dropped: one failing action makes one message.
 void ReportFailure(Failure failure);
-// The runtime's main window procedure calls this for ShowFailureMessage(), a
-// registered message: another program's WM_APP + n must not show anything.
+// The runtime's windows call ShowReportedFailure for ShowFailureMessage(), a
+// registered message: what to tell waits here, the message carries nothing,
+// so one sent by another program shows nothing that was not reported.
 UINT ShowFailureMessage();
-void ShowReportedFailure(WPARAM failure);
+void ShowReportedFailure();
 
 template <class F, class R = std::invoke_result_t<F&>>
 R Guarded(F&& f, R fallback) noexcept {

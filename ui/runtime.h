@@ -1,7 +1,13 @@
-// The window-and-control runtime: windows built from a control table,
-// controls looked up by name, events dispatched to plain handler procedures,
-// and property reads and writes that any thread may make; a worker thread's
-// call is carried out synchronously on the window thread.
+// The window-and-control runtime: windows built from control tables
+// (ui/control_spec.h), controls looked up by name, events dispatched to plain
+// handler procedures through each window's event table, and property reads
+// and writes by name. It knows nothing of the program: every control, every
+// event and every handler comes from the tables it is given.
+//
+// Threads: every function here runs on the window thread (the thread that
+// initialised the runtime), except OnWindowThread and IsWindowThread. A
+// worker that needs a control goes through OnWindowThread, the one crossing;
+// a property call from another thread is a fault (asserted in debug builds).
 //
 // Texts crossing this interface are GBK bytes; the runtime converts them with
 // code page 936 where they meet a window, whatever the machine's ANSI code
@@ -14,31 +20,60 @@
 #include <string>
 #include <string_view>
 
-#include "ui/control_table.h"
+#include "ui/control_spec.h"
 
 namespace yz::ui {
 
+// Handlers take nothing and give nothing; they read what they need from the
+// controls, so one signature serves every event.
 using Handler = void (*)();
 
-// Events of a window's controls: which handler runs for what. A dropped
-// file reaches its column through the column's own drop target instead
-// (columns/drop_win.h), which keeps the names in UTF-16.
+// One row of a window's event table: this event of this control runs this
+// handler, on the window thread, before the runtime goes on. Rows run in
+// table order when several match. These are the only ways a control's event
+// reaches the program; each event exists because a handler needs it:
 struct EventBinding {
-    const char* control;   // nullptr: the window itself (Created)
-    enum Event { TextChanged, Click, LeftButtonDown, Created } event;
+    const char* control;   // nullptr: the window itself
+    enum Event {
+        // The window: once, after all its controls exist and before it is
+        // shown; what must be set up with the controls in place.
+        Created,
+        // An edit box's text changed: typing, a paste, a WM_SETTEXT from
+        // anyone, SetText (exactly once, also when the text stays the same).
+        // Whatever follows a box's text (a column's words and count) hangs
+        // here.
+        TextChanged,
+        // A push button or check box was clicked (mouse, Space, BM_CLICK):
+        // the user asked for something.
+        Click,
+        // A check box's ticked state changed, whoever changed it (a click,
+        // Space, BM_SETCHECK, SetChecked), after the change. A click is not
+        // enough for state mirrored outside the box, which another thread
+        // reads without asking the window.
+        CheckChanged,
+        // A label was pressed with the left mouse button: a label has no
+        // click of its own.
+        LeftButtonDown,
+        // The window or control is being destroyed; its window still exists.
+        // What was bound to it from outside (a drop target, a font) is let go
+        // here.
+        Destroyed,
+    } event;
     Handler handler;
 };
 
-// --- Start-up and shutdown (window thread) ---
+// --- Start-up and shutdown ---
 // OleInitialize, the program's directory as the current directory, common
 // controls. Returns false when OLE could not be initialised.
 bool InitRuntime();
 // Exit routines run once, in registration order, after the message loop;
-// registering one twice adds it once.
-void RegisterExitRoutine(void (*routine)());
+// registering one twice adds it once. The program's one list of what must
+// happen at its end.
+void RegisterExitRoutine(Handler routine);
 void RunExitRoutines();
 // Creates a top-level window from its table, centred on the full screen,
-// raises its Created event, shows it. nullptr on failure.
+// raises its Created event, shows it. nullptr on failure. The window's
+// events are the rows of `events`; the tables must outlive the window.
 // keepTabOrder: Tab and Shift+Tab cycle through the controls that take the
 // focus in table order (the overload below names the cycle instead).
 HWND LoadWindow(const WindowSpec& window, const ControlSpec* controls, int count,
@@ -59,29 +94,32 @@ int OpenWindowCount();
 // a test or a modal loop of the program's own may too.
 bool PreTranslateKey(MSG& msg);
 
-// --- Controls by name (any thread) ---
+// --- Controls by name ---
+// A name that no loaded table has is a typo: asserted in debug builds, and
+// otherwise treated as a control that is gone (reads give nothing, writes do
+// nothing). The window handle, nullptr when the control is gone or is not a
+// window (a drop object).
 HWND Window(std::string_view name);
 std::string GetText(std::string_view name);          // whole text, GBK
-// Writes an edit box's whole text. For a column box the change handling runs
-// exactly once, synchronously, also when the text is unchanged.
+// Writes an edit box's whole text. Its TextChanged handlers run exactly
+// once, before this returns, also when the text is unchanged.
 void SetText(std::string_view name, std::string_view text);
 void SetCaption(std::string_view name, std::string_view text);
 bool GetChecked(std::string_view name);
 void SetChecked(std::string_view name, bool checked);
-void SetProgressMax(int maximum);   // 32-bit range
-void SetProgressPos(int position);
+// A progress bar's range is 0 to maximum (32-bit).
+void SetProgressMax(std::string_view name, int maximum);
+void SetProgressPos(std::string_view name, int position);
 // Reads an edit box's whole text into `out`, reusing the buffers of earlier
 // calls: the column change handling reads megabytes on every keystroke.
 void ReadText(std::string_view name, std::string& out);
 // Length of the text in UTF-16 units, 0 for an empty box.
-int TextLength(std::string_view name);
-// A check box's ticked state changes (a click, Space, BM_SETCHECK from anyone):
-// fn is told on the window thread after the change. One observer.
-void SetCheckObserver(void (*fn)(std::string_view control, bool checked));
+int Utf16Length(std::string_view name);
 
-// Runs fn on the window thread and returns when it has run. On the window
-// thread it runs at once. Returns false when the window is gone (fn did not
-// run).
+// --- The one crossing between threads ---
+// Runs fn on the window thread and returns when it has run; a worker thread
+// reads and writes controls only inside it. On the window thread it runs at
+// once. Returns false when the window is gone (fn did not run).
 bool OnWindowThread(const std::function<void()>& fn);
 bool IsWindowThread();
 

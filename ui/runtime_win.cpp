@@ -1,31 +1,34 @@
 // The window-and-control runtime over plain Win32: windows built from control
-// tables, a name registry, event dispatch, cross-thread property access and
-// the program's own message loop.
+// tables, a name registry, event dispatch, the one cross-thread call and the
+// message loop.
 #include "ui/runtime.h"
 
 #include <commctrl.h>
 #include <ole2.h>
 
 #include <atomic>
+#include <cassert>
 #include <map>
 #include <mutex>
+#include <set>
+#include <tuple>
 #include <vector>
 
-#include "output/program_directory.h"
 #include "ui/dpi_win.h"
 #include "ui/guard_win.h"
+#include "ui/module_directory.h"
 #include "ui/text_box_win.h"
 
 namespace yz::ui {
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"YanzhouWindow";
-// A worker's property access, carried out by the main window's procedure.
+constexpr wchar_t kWindowClass[] = L"yz.ui.Window";
+// A worker's call (OnWindowThread), carried out by the main window's procedure.
 // Any program may send a window WM_APP + n, so the call has a registered
 // message of its own, and it travels as the number of a call the runtime
 // holds pending: a stray or forged message names nothing that runs.
 UINT RunOnWindowThreadMessage() {
-    static const UINT registered = RegisterWindowMessageW(L"YanzhouCombiner.RunOnWindowThread.1");
+    static const UINT registered = RegisterWindowMessageW(L"yz.ui.RunOnWindowThread.1");
     return registered ? registered : WM_APP + 1;
 }
 std::mutex g_pendingMutex;
@@ -51,24 +54,27 @@ struct WindowState {
     HWND lastFocus = nullptr;
 };
 
-std::mutex g_registryMutex;
-std::map<std::string, Control*, std::less<>> g_byName;  // guarded by g_registryMutex
-std::vector<WindowState*> g_windows;                    // window thread only
+// Window thread only, except the atomics.
+std::map<std::string, Control*, std::less<>> g_byName;
+// Every name of every table loaded so far: a name outside it is a typo, while
+// a name in it whose control is gone is simply gone.
+std::set<std::string, std::less<>> g_knownNames;
+std::vector<WindowState*> g_windows;
 std::atomic<HWND> g_mainWindow{nullptr};
 std::atomic<DWORD> g_windowThread{0};
 bool g_inLoop = false;
 std::string g_programDirectory;
-std::vector<void (*)()> g_exitRoutines;
+std::vector<Handler> g_exitRoutines;
 bool g_exitRoutinesRan = false;
-void (*g_checkObserver)(std::string_view, bool) = nullptr;
-thread_local std::wstring t_wideBuffer;
+std::wstring g_wideBuffer;
 
 WindowState* StateOf(HWND hwnd) {
     return reinterpret_cast<WindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
 Control* FindControl(std::string_view name) {
-    std::lock_guard<std::mutex> lock(g_registryMutex);
+    assert(IsWindowThread() && "controls are read and written on the window thread: use OnWindowThread");
+    assert(g_knownNames.count(name) && "no table has a control of this name");
     auto it = g_byName.find(name);
     return it == g_byName.end() ? nullptr : it->second;
 }
@@ -130,19 +136,29 @@ void MoveFocus(WindowState& w, HWND from, bool backward) {
     }
 }
 
-// Count box: of the typed characters only digits and the minus sign pass;
-// control characters (backspace, Ctrl+V) go through, pasted text is not
+// kTypedDigitsOnly: of the typed characters only digits and the minus sign
+// pass; control characters (backspace, Ctrl+V) go through, pasted text is not
 // filtered.
 bool DigitFilterDrops(WPARAM ch) {
     return ch >= 32 && !(ch >= L'0' && ch <= L'9') && ch != L'-';
 }
 
+// A transparent label draws its text in its colour straight on its parent
+// (WM_CTLCOLORSTATIC goes to the parent); 0 for any other child.
+LRESULT ColourTransparentLabel(HDC dc, HWND child) {
+    const Control* c = ControlOfHwnd(child);
+    if (!c || c->spec->kind != Kind::TransparentLabel) return 0;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, static_cast<COLORREF>(c->spec->textColour));
+    return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
+}
+
 LRESULT ControlMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR ref) {
     Control* c = reinterpret_cast<Control*>(ref);
+    if (msg == WM_CHAR && (c->spec->flags & kTypedDigitsOnly) && DigitFilterDrops(wp)) return 0;
+    // Raised while the control still exists, before it goes.
+    if (msg == WM_DESTROY) RaiseEvent(*c->window, c->spec, EventBinding::Destroyed);
     switch (c->spec->kind) {
-    case Kind::Edit:
-        if (msg == WM_CHAR && DigitFilterDrops(wp)) return 0;
-        break;
     case Kind::TransparentLabel:
         if (msg == WM_NCHITTEST) return HTCLIENT;
         if (msg == WM_SETCURSOR) {
@@ -164,15 +180,10 @@ LRESULT ControlMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR ref)
             FillRect(reinterpret_cast<HDC>(wp), &r, GetSysColorBrush(COLOR_BTNFACE));
             return 1;
         }
-        // The transparent label inside draws its text on the group box.
+        // A transparent label inside draws its text on the group box.
         if (msg == WM_CTLCOLORSTATIC) {
-            Control* child = ControlOfHwnd(reinterpret_cast<HWND>(lp));
-            if (child && child->spec->kind == Kind::TransparentLabel) {
-                HDC dc = reinterpret_cast<HDC>(wp);
-                SetBkMode(dc, TRANSPARENT);
-                SetTextColor(dc, RGB(0, 128, 0));
-                return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
-            }
+            if (LRESULT brush = ColourTransparentLabel(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)))
+                return brush;
         }
         break;
     case Kind::CheckBox:
@@ -181,7 +192,7 @@ LRESULT ControlMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR ref)
             bool now = SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
             if (now != c->lastChecked) {
                 c->lastChecked = now;
-                if (g_checkObserver) g_checkObserver(c->spec->name, now);
+                RaiseEvent(*c->window, c->spec, EventBinding::CheckChanged);
             }
             return r;
         }
@@ -198,12 +209,9 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
 }
 
 void Unregister(WindowState* w) {
-    {
-        std::lock_guard<std::mutex> lock(g_registryMutex);
-        for (auto it = g_byName.begin(); it != g_byName.end();) {
-            if (it->second->window == w) it = g_byName.erase(it);
-            else ++it;
-        }
+    for (auto it = g_byName.begin(); it != g_byName.end();) {
+        if (it->second->window == w) it = g_byName.erase(it);
+        else ++it;
     }
     for (auto it = g_windows.begin(); it != g_windows.end(); ++it)
         if (*it == w) {
@@ -230,7 +238,7 @@ LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     WindowState* w = StateOf(hwnd);
     if (msg == RunOnWindowThreadMessage()) return RunPendingCall(wp) ? 1 : 0;
     if (msg == ShowFailureMessage()) {
-        ShowReportedFailure(wp);
+        ShowReportedFailure();
         return 0;
     }
     switch (msg) {
@@ -260,8 +268,13 @@ LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (target) SetFocus(target);
         }
         return 0;
+    case WM_CTLCOLORSTATIC:
+        if (LRESULT brush = ColourTransparentLabel(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)))
+            return brush;
+        return DefWindowProcW(hwnd, msg, wp, lp);
     case WM_DESTROY:
         if (w) {
+            RaiseEvent(*w, nullptr, EventBinding::Destroyed);
             if (g_mainWindow.load() == hwnd) g_mainWindow.store(nullptr);
             Unregister(w);
             if (g_windows.empty() && g_inLoop) PostQuitMessage(0);
@@ -292,10 +305,6 @@ bool RegisterWindowClass() {
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kWindowClass;
-    wc.hIcon = static_cast<HICON>(LoadImageW(inst, L"DEFAULT_ICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                             GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    wc.hIconSm = static_cast<HICON>(LoadImageW(inst, L"DEFAULT_ICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     atom = RegisterClassExW(&wc);
     return atom != 0;
 }
@@ -306,20 +315,36 @@ struct ControlStyle {
     DWORD exStyle;
 };
 
-ControlStyle StyleOf(Kind kind) {
+// The window's big and small icon from the program's resources.
+void SetWindowIcons(HWND hwnd, const char* icon) {
+    if (!icon) return;
+    const std::wstring name = WideFromGbk(icon);
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    // Shared: loaded once, however many windows show it.
+    for (const auto& [which, cx, cy] : {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON},
+                                        std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
+        HANDLE h = LoadImageW(inst, name.c_str(), IMAGE_ICON, GetSystemMetrics(cx), GetSystemMetrics(cy), LR_SHARED);
+        if (h) SendMessageW(hwnd, WM_SETICON, which, reinterpret_cast<LPARAM>(h));
+    }
+}
+
+ControlStyle StyleOf(const ControlSpec& spec) {
     const DWORD base = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-    switch (kind) {
+    switch (spec.kind) {
     case Kind::Edit:
         return {L"Edit", base | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
     case Kind::MultiEdit:
         return {L"Edit", base | WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL,
                 WS_EX_CLIENTEDGE};
     case Kind::TextBox:
-        return {kTextBoxClass, base | WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL,
+        return {kTextBoxClass,
+                base | WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL |
+                    ((spec.flags & kCrLfLines) ? kTextBoxCrLfLines : 0),
                 WS_EX_CLIENTEDGE};
     case Kind::Label:
         return {L"Static", base | SS_LEFT | SS_CENTERIMAGE, 0};
     case Kind::TransparentLabel:
+        if (spec.flags & kWrapped) return {L"Static", base | SS_LEFT | SS_NOPREFIX, WS_EX_TRANSPARENT};
         return {L"Static", base | SS_LEFT | SS_CENTERIMAGE, WS_EX_TRANSPARENT};
     case Kind::CheckBox:
         return {L"Button", base | WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE | BS_LEFT | BS_VCENTER, 0};
@@ -337,11 +362,7 @@ ControlStyle StyleOf(Kind kind) {
 
 bool CreateControl(WindowState& w, Control& c, HWND parent, HFONT font) {
     const ControlSpec& s = *c.spec;
-    ControlStyle st = StyleOf(s.kind);
-    // Words are cut at CR LF only: the columns mend the line ends of what
-    // comes in from outside.
-    for (int k = 1; k <= 4; ++k)
-        if (s.kind == Kind::TextBox && std::string_view(s.name) == kColumnEdit[k]) st.style |= kTextBoxCrLfLines;
+    const ControlStyle st = StyleOf(s);
     c.hwnd = CreateWindowExW(st.exStyle, st.cls, WideFromGbk(s.caption).c_str(), st.style, ScaleToDpi(s.x),
                              ScaleToDpi(s.y), ScaleToDpi(s.width), ScaleToDpi(s.height), parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)), GetModuleHandleW(nullptr), nullptr);
@@ -352,7 +373,7 @@ bool CreateControl(WindowState& w, Control& c, HWND parent, HFONT font) {
     switch (s.kind) {
     case Kind::TextBox:
         // Screen readers announce the box by its caption; its text is its value.
-        if (const char* caption = AccessibleNameOf(s.name)) SetTextBoxAccessibleName(c.hwnd, WideFromGbk(caption));
+        if (s.accessibleName) SetTextBoxAccessibleName(c.hwnd, WideFromGbk(s.accessibleName));
         [[fallthrough]];
     case Kind::Edit:
     case Kind::MultiEdit:
@@ -379,6 +400,7 @@ HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int c
     if (!RegisterWindowClass() || !RegisterTextBoxClass()) return nullptr;
     if (g_windowThread.load() == 0) g_windowThread.store(GetCurrentThreadId());
 
+    for (int i = 0; i < count; ++i) g_knownNames.emplace(controls[i].name);
     auto* w = new WindowState;
     w->controls.resize(count);
     for (int i = 0; i < count; ++i) {
@@ -400,6 +422,7 @@ HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int c
     }
     w->hwnd = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+    SetWindowIcons(hwnd, window.icon);
     g_windows.push_back(w);
     if (!g_mainWindow.load()) g_mainWindow.store(hwnd);
 
@@ -427,10 +450,7 @@ HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int c
         DestroyWindow(hwnd);
         return nullptr;
     }
-    {
-        std::lock_guard<std::mutex> lock(g_registryMutex);
-        for (Control& c : w->controls) g_byName[c.spec->name] = &c;
-    }
+    for (Control& c : w->controls) g_byName[c.spec->name] = &c;
     if (tabOrder) {
         for (int i = 0; i < tabCount; ++i)
             for (Control& c : w->controls)
@@ -449,19 +469,6 @@ HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int c
         if (first && GetForegroundWindow() == hwnd) SetFocus(first);
     }
     return hwnd;
-}
-
-template <class F>
-auto Marshal(F&& f) -> decltype(f()) {
-    using R = decltype(f());
-    if (IsWindowThread()) return f();
-    if constexpr (std::is_void_v<R>) {
-        OnWindowThread([&] { f(); });
-    } else {
-        R r{};
-        OnWindowThread([&] { r = f(); });
-        return r;
-    }
 }
 
 void ReadWide(HWND hwnd, std::wstring& buf) {
@@ -511,7 +518,7 @@ bool InitRuntime() {
     return true;
 }
 
-void RegisterExitRoutine(void (*routine)()) {
+void RegisterExitRoutine(Handler routine) {
     for (auto r : g_exitRoutines)
         if (r == routine) return;
     g_exitRoutines.push_back(routine);
@@ -587,27 +594,17 @@ int OpenWindowCount() { return static_cast<int>(g_windows.size()); }
 // --- Controls by name ---
 
 HWND Window(std::string_view name) {
-    // Any thread: the handle is read under the lock, so a window going away
-    // meanwhile never leaves this reading freed memory.
-    std::lock_guard<std::mutex> lock(g_registryMutex);
-    auto it = g_byName.find(name);
-    return it == g_byName.end() ? nullptr : it->second->hwnd;
+    const Control* c = FindControl(name);
+    return c ? c->hwnd : nullptr;
 }
 
 std::string GetText(std::string_view name) {
-    return Marshal([&]() -> std::string {
-        std::string out;
-        ReadText(name, out);
-        return out;
-    });
+    std::string out;
+    ReadText(name, out);
+    return out;
 }
 
 void ReadText(std::string_view name, std::string& out) {
-    if (!IsWindowThread()) {
-        out.clear();
-        OnWindowThread([&] { ReadText(name, out); });
-        return;
-    }
     Control* c = FindControl(name);
     if (!c || !c->hwnd) {
         out.clear();
@@ -618,76 +615,60 @@ void ReadText(std::string_view name, std::string& out) {
         out.assign(*gbk);
         return;
     }
-    ReadWide(c->hwnd, t_wideBuffer);
-    GbkInto(t_wideBuffer, out);
+    ReadWide(c->hwnd, g_wideBuffer);
+    GbkInto(g_wideBuffer, out);
 }
 
-int TextLength(std::string_view name) {
-    return Marshal([&]() -> int {
-        Control* c = FindControl(name);
-        return c && c->hwnd ? static_cast<int>(SendMessageW(c->hwnd, WM_GETTEXTLENGTH, 0, 0)) : 0;
-    });
+int Utf16Length(std::string_view name) {
+    const Control* c = FindControl(name);
+    return c && c->hwnd ? static_cast<int>(SendMessageW(c->hwnd, WM_GETTEXTLENGTH, 0, 0)) : 0;
 }
 
 void SetText(std::string_view name, std::string_view text) {
-    Marshal([&] {
-        Control* c = FindControl(name);
-        if (!c || !c->hwnd) return;
-        // The program's own box reports the write itself (kTextBoxTextSet):
-        // that one notice runs the handling, also when the text is unchanged.
-        if (SetTextBoxText(c->hwnd, std::string(text))) return;
-        // A system edit box's own notice (single-line boxes send one) is not
-        // a change event: the handling runs once, here.
-        c->suppressChange = true;
-        SetWindowTextW(c->hwnd, WideFromGbk(text).c_str());
-        c->suppressChange = false;
-        if (HasEvent(*c->window, c->spec, EventBinding::TextChanged))
-            RaiseEvent(*c->window, c->spec, EventBinding::TextChanged);
-    });
+    Control* c = FindControl(name);
+    if (!c || !c->hwnd) return;
+    // The program's own box reports the write itself (kTextBoxTextSet):
+    // that one notice runs the handling, also when the text is unchanged.
+    if (SetTextBoxText(c->hwnd, std::string(text))) return;
+    // A system edit box's own notice (single-line boxes send one) is not
+    // a change event: the handling runs once, here.
+    c->suppressChange = true;
+    SetWindowTextW(c->hwnd, WideFromGbk(text).c_str());
+    c->suppressChange = false;
+    if (HasEvent(*c->window, c->spec, EventBinding::TextChanged))
+        RaiseEvent(*c->window, c->spec, EventBinding::TextChanged);
 }
 
 void SetCaption(std::string_view name, std::string_view text) {
-    Marshal([&] {
-        Control* c = FindControl(name);
-        if (!c || !c->hwnd) return;
-        SetWindowTextW(c->hwnd, WideFromGbk(text).c_str());
-        if (c->spec->kind == Kind::TransparentLabel) {
-            // Nothing of its own to erase the old text: the parent repaints.
-            RECT r;
-            GetWindowRect(c->hwnd, &r);
-            HWND parent = GetParent(c->hwnd);
-            MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-            InvalidateRect(parent, &r, TRUE);
-        }
-    });
+    Control* c = FindControl(name);
+    if (!c || !c->hwnd) return;
+    SetWindowTextW(c->hwnd, WideFromGbk(text).c_str());
+    if (c->spec->kind == Kind::TransparentLabel) {
+        // Nothing of its own to erase the old text: the parent repaints.
+        RECT r;
+        GetWindowRect(c->hwnd, &r);
+        HWND parent = GetParent(c->hwnd);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        InvalidateRect(parent, &r, TRUE);
+    }
 }
 
 bool GetChecked(std::string_view name) {
-    return Marshal([&]() -> bool {
-        HWND h = Window(name);
-        return h && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    });
+    HWND h = Window(name);
+    return h && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void SetChecked(std::string_view name, bool checked) {
-    Marshal([&] {
-        if (HWND h = Window(name)) SendMessageW(h, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-    });
+    if (HWND h = Window(name)) SendMessageW(h, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-void SetProgressMax(int maximum) {
-    Marshal([&] {
-        if (HWND h = Window("进度条1")) SendMessageW(h, PBM_SETRANGE32, 0, maximum);
-    });
+void SetProgressMax(std::string_view name, int maximum) {
+    if (HWND h = Window(name)) SendMessageW(h, PBM_SETRANGE32, 0, maximum);
 }
 
-void SetProgressPos(int position) {
-    Marshal([&] {
-        if (HWND h = Window("进度条1")) SendMessageW(h, PBM_SETPOS, position, 0);
-    });
+void SetProgressPos(std::string_view name, int position) {
+    if (HWND h = Window(name)) SendMessageW(h, PBM_SETPOS, position, 0);
 }
-
-void SetCheckObserver(void (*fn)(std::string_view, bool)) { g_checkObserver = fn; }
 
 bool IsWindowThread() { return GetCurrentThreadId() == g_windowThread.load(); }
 

@@ -8,6 +8,7 @@
 #include "ui/control_table.h"
 
 using namespace yz::e2e;
+namespace ui = yz::ui;
 using yz::ui::kColumnCheck;
 using yz::ui::kColumnClear;
 using yz::ui::kColumnEdit;
@@ -57,7 +58,7 @@ TEST(Columns, CountLabelAndIncludeBoxFollowTheText) {
             }
         }
     }
-    EXPECT_TRUE(app.Checked("选择框_第一列"));
+    EXPECT_TRUE(app.Checked(ui::kColumn1Check));
 }
 
 TEST(Columns, TheFirstChangeReplacesTheInitialCaptionOfThatColumnOnly) {
@@ -65,14 +66,14 @@ TEST(Columns, TheFirstChangeReplacesTheInitialCaptionOfThatColumnOnly) {
     for (int c = 1; c <= 4; ++c) {
         EXPECT_EQ(app.Text(kColumnLabel[c]), kInitialLabel);
     }
-    app.TypeAsUser("编辑框_第二列", "a");
-    EXPECT_EQ(app.Text("标签_第二列"), "1个");
+    app.TypeAsUser(ui::kColumn2Edit, "a");
+    EXPECT_EQ(app.Text(ui::kColumn2Label), "1个");
     for (int c : {1, 3, 4}) {
         EXPECT_EQ(app.Text(kColumnLabel[c]), kInitialLabel);
     }
     // Emptying again never brings the words back.
-    app.TypeAsUser("编辑框_第二列", "");
-    EXPECT_EQ(app.Text("标签_第二列"), "0个");
+    app.TypeAsUser(ui::kColumn2Edit, "");
+    EXPECT_EQ(app.Text(ui::kColumn2Label), "0个");
 }
 
 TEST(Columns, ClearButtonsEmptyTheirColumnAlsoWhenItIsEmpty) {
@@ -103,13 +104,13 @@ TEST(Columns, ClearButtonsEmptyTheirColumnAlsoWhenItIsEmpty) {
 
 TEST(Columns, AClickOnTheLowerRightCornerOfAColumnHitsItsClearButton) {
     App app;
-    app.TypeAsUser("编辑框_第四列", "a\r\nb");
+    app.TypeAsUser(ui::kColumn4Edit, "a\r\nb");
     Tick(app, 4);
     // The clear button lies over the box's corner: a click there clears.
-    app.MouseClick("编辑框_第四列", -10, -8);
-    EXPECT_TRUE(WaitFor([&] { return app.Text("编辑框_第四列").empty(); }, 2000));
-    EXPECT_EQ(app.Text("标签_第四列"), "0个");
-    EXPECT_FALSE(app.Checked("选择框_第四列"));
+    app.MouseClick(ui::kColumn4Edit, -10, -8);
+    EXPECT_TRUE(WaitFor([&] { return app.Text(ui::kColumn4Edit).empty(); }, 2000));
+    EXPECT_EQ(app.Text(ui::kColumn4Label), "0个");
+    EXPECT_FALSE(app.Checked(ui::kColumn4Check));
 }
 
 TEST(Columns, EmptyingOneColumnTouchesNothingElse) {
@@ -119,35 +120,35 @@ TEST(Columns, EmptyingOneColumnTouchesNothingElse) {
         app.TypeAsUser(kColumnEdit[c], texts[c]);
         if (c > 1) Tick(app, c);
     }
-    app.TypeAsUser("编辑框_结果", "r\r\n");
+    app.TypeAsUser(ui::kResultBox, "r\r\n");
 
-    app.Click("按钮_清空第一列");
-    EXPECT_EQ(app.Text("标签_第一列"), "0个");
-    EXPECT_TRUE(app.Checked("选择框_第一列"));
-    app.TypeAsUser("编辑框_第三列", "");  // a user's emptying, too
-    EXPECT_FALSE(app.Checked("选择框_第三列"));
+    app.Click(ui::kColumn1Clear);
+    EXPECT_EQ(app.Text(ui::kColumn1Label), "0个");
+    EXPECT_TRUE(app.Checked(ui::kColumn1Check));
+    app.TypeAsUser(ui::kColumn3Edit, "");  // a user's emptying, too
+    EXPECT_FALSE(app.Checked(ui::kColumn3Check));
     for (int c : {2, 4}) {
         EXPECT_EQ(app.Text(kColumnEdit[c]), texts[c]);
         EXPECT_TRUE(app.Checked(kColumnCheck[c]));
     }
-    EXPECT_EQ(app.Text("标签_第二列"), "2个");
-    EXPECT_EQ(app.Text("标签_第四列"), "1个");
-    EXPECT_EQ(app.Text("编辑框_结果"), "r\r\n");
+    EXPECT_EQ(app.Text(ui::kColumn2Label), "2个");
+    EXPECT_EQ(app.Text(ui::kColumn4Label), "1个");
+    EXPECT_EQ(app.Text(ui::kResultBox), "r\r\n");
 }
 
 TEST(Columns, DeletingTheLastCharacterUnticksAndTypingAgainDoesNotTick) {
     App app;
     Tick(app, 3);
-    app.SetFocus("编辑框_第三列");
-    app.TypeChars("编辑框_第三列", L"a");
-    EXPECT_EQ(app.Text("标签_第三列"), "1个");
-    EXPECT_TRUE(app.Checked("选择框_第三列"));
-    app.TypeChars("编辑框_第三列", L"\b");
-    EXPECT_EQ(app.Text("标签_第三列"), "0个");
-    EXPECT_FALSE(app.Checked("选择框_第三列"));
-    app.TypeChars("编辑框_第三列", L"b");
-    EXPECT_EQ(app.Text("标签_第三列"), "1个");
-    EXPECT_FALSE(app.Checked("选择框_第三列"));
+    app.SetFocus(ui::kColumn3Edit);
+    app.TypeChars(ui::kColumn3Edit, L"a");
+    EXPECT_EQ(app.Text(ui::kColumn3Label), "1个");
+    EXPECT_TRUE(app.Checked(ui::kColumn3Check));
+    app.TypeChars(ui::kColumn3Edit, L"\b");
+    EXPECT_EQ(app.Text(ui::kColumn3Label), "0个");
+    EXPECT_FALSE(app.Checked(ui::kColumn3Check));
+    app.TypeChars(ui::kColumn3Edit, L"b");
+    EXPECT_EQ(app.Text(ui::kColumn3Label), "1个");
+    EXPECT_FALSE(app.Checked(ui::kColumn3Check));
 }
 
 // Another program writes the columns with WM_SETTEXT, as automation tools do:
@@ -166,10 +167,10 @@ TEST(Columns, WmSetTextFromAnotherProgramIsAChangeOfTheColumn) {
     EXPECT_EQ(app.Text(kColumnLabel[3]), "0个");
     EXPECT_FALSE(app.Checked(kColumnCheck[3])) << "an emptied column is unticked";
 
-    app.SetText("编辑框_输出条数", "20");
-    app.Click("按钮_输出");
+    app.SetText(ui::kCountBox, "20");
+    app.Click(ui::kGenerateButton);
     ASSERT_TRUE(WaitFor([&] { return app.ProgressMax() == 20 && app.ProgressPos() == 20; }, 30000));
-    const auto lines = Lines(app.Text("编辑框_结果"));
+    const auto lines = Lines(app.Text(ui::kResultBox));
     ASSERT_EQ(lines.size(), 20u);
     for (const std::string& line : lines) {
         EXPECT_TRUE(line == "甲一" || line == "乙一" || line == "丙一") << line;

@@ -9,6 +9,7 @@
 #include "ui/control_table.h"
 
 using namespace yz::e2e;
+namespace ui = yz::ui;
 using yz::ui::Kind;
 
 namespace {
@@ -104,13 +105,13 @@ TEST(HighDpi, WindowsKeepTheirLayoutScaledAt144Dpi) {
     // (which started at 96 DPI): the lines of a column are as high as its cells.
     LOGFONTW gui96{};
     GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui96, &gui96);
-    app.SetText("编辑框_第一列", "a\r\nb");
-    HWND column = app.Control("编辑框_第一列");
+    app.SetText(ui::kColumn1Edit, "a\r\nb");
+    HWND column = app.Control(ui::kColumn1Edit);
     const int lineHeight = HIWORD(app.Send(column, EM_POSFROMCHAR, 3)) - HIWORD(app.Send(column, EM_POSFROMCHAR, 0));
     EXPECT_EQ(lineHeight, CellHeight(Scaled(gui96.lfHeight)));
     EXPECT_GT(lineHeight, CellHeight(gui96.lfHeight));
 
-    app.LeftButtonDown("透明标签_说明");
+    app.LeftButtonDown(ui::kHelpLink);
     HWND help = app.FindWindowByCaption("说明");
     ASSERT_TRUE(help);
     ExpectScaledWindow(help, yz::ui::kHelpWindow.width, yz::ui::kHelpWindow.height);

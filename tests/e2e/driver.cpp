@@ -433,9 +433,9 @@ void App::Click(std::string_view name, HWND window) {
 
 bool App::Checked(std::string_view name) const { return Send(Control(name), BM_GETCHECK) == BST_CHECKED; }
 
-int App::ProgressPos() const { return int(Send(Control("进度条1"), PBM_GETPOS)); }
+int App::ProgressPos() const { return int(Send(Control(ui::kProgressBar), PBM_GETPOS)); }
 
-int App::ProgressMax() const { return int(Send(Control("进度条1"), PBM_GETRANGE, FALSE, 0)); }
+int App::ProgressMax() const { return int(Send(Control(ui::kProgressBar), PBM_GETRANGE, FALSE, 0)); }
 
 void App::Settle() const {
     // Posted messages of one thread are handled in order, whichever of its
@@ -443,7 +443,7 @@ void App::Settle() const {
     // earlier ones have. The marker: the modify flag of the count box, which
     // the program does not use. A modal loop (a message box) handles posted
     // messages too, so this also returns while a box is open.
-    HWND marker = Control("编辑框_输出条数");
+    HWND marker = Control(ui::kCountBox);
     Send(marker, EM_SETMODIFY, TRUE);
     Post(marker, EM_SETMODIFY, FALSE);
     if (!WaitFor([&] { return Send(marker, EM_GETMODIFY) == 0; }, 10000))

@@ -5,8 +5,8 @@
 //
 //     TEST(Columns, CountsWords) {
 //         App app;                                   // started, window up
-//         app.TypeAsUser("编辑框_第一列", "a\r\nb");
-//         EXPECT_EQ(app.Text("标签_第一列"), "2个");
+//         app.TypeAsUser(ui::kColumn1Edit, "a\r\nb");
+//         EXPECT_EQ(app.Text(ui::kColumn1Label), "2个");
 //     }
 //
 // Texts are GBK bytes like everywhere in the program (narrow literals in the
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/support/win_files.h"
+#include "ui/control_table.h"
 
 namespace yz::e2e {
 

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "tests/e2e/driver.h"
+#include "ui/control_table.h"
 
 using namespace yz::e2e;
+namespace ui = yz::ui;
 
 namespace {
 
@@ -96,16 +98,18 @@ struct ColumnState {
     bool operator==(const ColumnState&) const = default;
 };
 ColumnState StateOf(const App& app, int column) {
-    static const char* const edits[] = {"", "编辑框_第一列", "编辑框_第二列", "编辑框_第三列", "编辑框_第四列"};
-    static const char* const labels[] = {"", "标签_第一列", "标签_第二列", "标签_第三列", "标签_第四列"};
-    static const char* const checks[] = {"", "选择框_第一列", "选择框_第二列", "选择框_第三列", "选择框_第四列"};
+    static const char* const edits[] = {"", ui::kColumn1Edit, ui::kColumn2Edit, ui::kColumn3Edit, ui::kColumn4Edit};
+    static const char* const labels[] = {"", ui::kColumn1Label, ui::kColumn2Label, ui::kColumn3Label,
+                                         ui::kColumn4Label};
+    static const char* const checks[] = {"", ui::kColumn1Check, ui::kColumn2Check, ui::kColumn3Check,
+                                         ui::kColumn4Check};
     return {app.Text(edits[column]), app.Text(labels[column]), app.Checked(checks[column])};
 }
 
 TEST(FileDrop, ADroppedFileBecomesTheColumnAndTheNextDropReplacesIt) {
     App app;
-    app.TypeAsUser("编辑框_第一列", "x");
-    app.Click("选择框_第二列");
+    app.TypeAsUser(ui::kColumn1Edit, "x");
+    app.Click(ui::kColumn2Check);
     const ColumnState first = StateOf(app, 1);
 
     const std::wstring words = app.InFolder("词语.txt");
@@ -133,7 +137,7 @@ TEST(FileDrop, ADroppedFileBecomesTheColumnAndTheNextDropReplacesIt) {
     int i = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        Drag drag(app, "编辑框_第二列", {s.file}, s.options);
+        Drag drag(app, ui::kColumn2Edit, {s.file}, s.options);
         const DragResult r = drag.Wait();
         ASSERT_TRUE(r.finished) << "exit code " << r.exitCode;
         EXPECT_EQ(r.hr, kFail) << "the drop is always answered E_FAIL";
@@ -152,8 +156,8 @@ TEST(FileDrop, ADroppedFileBecomesTheColumnAndTheNextDropReplacesIt) {
 
 TEST(FileDrop, ADropThatCannotBeReadKeepsTheColumnAndTellsTheUser) {
     App app;
-    app.TypeAsUser("编辑框_第三列", "p\r\nq");
-    app.Click("选择框_第三列");
+    app.TypeAsUser(ui::kColumn3Edit, "p\r\nq");
+    app.Click(ui::kColumn3Check);
     const ColumnState before = StateOf(app, 3);
     ASSERT_EQ(before, (ColumnState{"p\r\nq", "2个", true}));
 
@@ -210,7 +214,7 @@ TEST(FileDrop, ADropThatCannotBeReadKeepsTheColumnAndTellsTheUser) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Drag drag(app, "编辑框_第三列", c.files, c.options);
+        Drag drag(app, ui::kColumn3Edit, c.files, c.options);
         const HWND box = app.FindMessageBox("提示", 15000);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(app.MessageText(box), c.message);
@@ -230,7 +234,7 @@ TEST(FileDrop, CharactersGbkLacksAreCountedOnceAfterTheDrop) {
     const std::wstring file = app.InFolder("导出.txt");
     // FF FE, then «词\n😀\n语» in UTF-16 LE.
     ASSERT_TRUE(WriteFileBytes(file, std::string("\xFF\xFE\xCD\x8B\n\0\x3D\xD8\x00\xDE\n\0\xED\x8B", 14)));
-    Drag drag(app, "编辑框_第四列", {file});
+    Drag drag(app, ui::kColumn4Edit, {file});
     const HWND box = app.FindMessageBox("提示", 15000);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(app.MessageText(box), "文件中有1个字符无法用GBK表示，已替换为“?”");
@@ -244,8 +248,8 @@ TEST(FileDrop, CharactersGbkLacksAreCountedOnceAfterTheDrop) {
 
 TEST(FileDrop, RefusedDragsChangeNothing) {
     App app;
-    app.TypeAsUser("编辑框_第四列", "k");
-    app.Click("选择框_第四列");
+    app.TypeAsUser(ui::kColumn4Edit, "k");
+    app.Click(ui::kColumn4Check);
     const ColumnState before = StateOf(app, 4);
     const std::wstring file = app.InFolder("词.txt");
     ASSERT_TRUE(WriteFileBytes(file, "new\r\nwords"));
@@ -261,7 +265,7 @@ TEST(FileDrop, RefusedDragsChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Drag drag(app, "编辑框_第四列", {file}, c.options);
+        Drag drag(app, ui::kColumn4Edit, {file}, c.options);
         const DragResult r = drag.Wait();
         ASSERT_TRUE(r.finished) << "exit code " << r.exitCode;
         EXPECT_EQ(r.over, static_cast<unsigned long>(DROPEFFECT_NONE));
@@ -287,12 +291,12 @@ void DropWordFile(int lines) {
     ASSERT_TRUE(WriteFileBytes(file, bytes));
     DragOptions options;
     options.timeout = 900000;
-    Drag drag(app, "编辑框_第一列", {file}, options);
+    Drag drag(app, ui::kColumn1Edit, {file}, options);
     const DragResult r = drag.Wait();
     ASSERT_TRUE(r.finished) << "exit code " << r.exitCode;
     EXPECT_EQ(r.hr, kFail);
-    EXPECT_EQ(app.Text("标签_第一列"), std::to_string(lines) + "个");
-    EXPECT_EQ(app.Text("编辑框_第一列").size(), bytes.size());
+    EXPECT_EQ(app.Text(ui::kColumn1Label), std::to_string(lines) + "个");
+    EXPECT_EQ(app.Text(ui::kColumn1Edit).size(), bytes.size());
     ::testing::Test::RecordProperty("drop_total_ms", std::to_string(r.dropMs));
     std::printf("%d-line drop, release to answer (the box's layout included): %.0f ms\n", lines, r.dropMs);
 }

@@ -12,18 +12,20 @@
 
 #include "tests/e2e/driver.h"
 #include "tests/support/big_text.h"
+#include "ui/control_table.h"
 
 using namespace yz::e2e;
+namespace ui = yz::ui;
 
 namespace {
 
-constexpr const char* kColumns[] = {"编辑框_第一列", "编辑框_第二列", "编辑框_第三列", "编辑框_第四列"};
-constexpr const char* kBoxes[] = {"编辑框_第一列", "编辑框_第二列", "编辑框_第三列", "编辑框_第四列",
-                                  "编辑框_结果"};
+constexpr const char* kColumns[] = {ui::kColumn1Edit, ui::kColumn2Edit, ui::kColumn3Edit, ui::kColumn4Edit};
+constexpr const char* kBoxes[] = {ui::kColumn1Edit, ui::kColumn2Edit, ui::kColumn3Edit, ui::kColumn4Edit,
+                                  ui::kResultBox};
 // Everything the user sees that holds data.
-constexpr const char* kStateControls[] = {"编辑框_第一列", "编辑框_第二列", "编辑框_第三列", "编辑框_第四列",
-                                          "编辑框_结果",   "编辑框_输出条数", "标签_第一列",   "标签_第二列",
-                                          "标签_第三列",   "标签_第四列"};
+constexpr const char* kStateControls[] = {ui::kColumn1Edit, ui::kColumn2Edit,  ui::kColumn3Edit,  ui::kColumn4Edit,
+                                          ui::kResultBox,   ui::kCountBox,     ui::kColumn1Label, ui::kColumn2Label,
+                                          ui::kColumn3Label, ui::kColumn4Label};
 
 std::vector<std::string> State(const App& app) {
     std::vector<std::string> texts;
@@ -32,12 +34,12 @@ std::vector<std::string> State(const App& app) {
 }
 
 void FillAll(App& app) {
-    app.TypeAsUser("编辑框_第一列", "砚舟\r\n词语");
-    app.TypeAsUser("编辑框_第二列", "a\r\nb\r\nc");
-    app.TypeAsUser("编辑框_第三列", "三");
-    app.TypeAsUser("编辑框_第四列", "四\r\n");
-    app.TypeAsUser("编辑框_结果", "结果一\r\n结果二\r\n");
-    app.TypeAsUser("编辑框_输出条数", "7");
+    app.TypeAsUser(ui::kColumn1Edit, "砚舟\r\n词语");
+    app.TypeAsUser(ui::kColumn2Edit, "a\r\nb\r\nc");
+    app.TypeAsUser(ui::kColumn3Edit, "三");
+    app.TypeAsUser(ui::kColumn4Edit, "四\r\n");
+    app.TypeAsUser(ui::kResultBox, "结果一\r\n结果二\r\n");
+    app.TypeAsUser(ui::kCountBox, "7");
 }
 
 // A 100 MB paste takes a while.
@@ -60,7 +62,8 @@ TEST(ForeignInput, StrayAppMessagesChangeNothing) {
     const auto before = State(app);
     std::vector<HWND> targets{app.hwnd()};
     for (const char* name : kStateControls) targets.push_back(app.Control(name));
-    for (const char* name : {"按钮_输出", "按钮_导出", "选择框_去重", "进度条1"}) targets.push_back(app.Control(name));
+    for (const char* name : {ui::kGenerateButton, ui::kExportButton, ui::kDedupBox, ui::kProgressBar})
+        targets.push_back(app.Control(name));
     const LPARAM garbage[] = {0, 1, LPARAM(0xDEADBEEF), -1, LPARAM(0x00010000)};
     for (HWND target : targets)
         for (UINT n = 0; n < 64; ++n)
@@ -69,8 +72,8 @@ TEST(ForeignInput, StrayAppMessagesChangeNothing) {
     ASSERT_TRUE(app.Running());
     EXPECT_EQ(State(app), before);
     // And it still works.
-    app.TypeAsUser("编辑框_第二列", "x\r\ny");
-    EXPECT_EQ(app.Text("标签_第二列"), "2个");
+    app.TypeAsUser(ui::kColumn2Edit, "x\r\ny");
+    EXPECT_EQ(app.Text(ui::kColumn2Label), "2个");
 }
 
 // A buffer shorter than the text gets as much as fits and its terminating
@@ -138,9 +141,9 @@ TEST(ForeignInput, WildSelectionsStayWithinTheText) {
         }
     }
     // A column's count follows the last replacement.
-    app.Send(app.Control("编辑框_第一列"), EM_SETSEL, WPARAM(INT_MAX), LPARAM(-1));
-    app.Send(app.Control("编辑框_第一列"), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\nz"));
-    EXPECT_EQ(app.Text("标签_第一列"), "3个");
+    app.Send(app.Control(ui::kColumn1Edit), EM_SETSEL, WPARAM(INT_MAX), LPARAM(-1));
+    app.Send(app.Control(ui::kColumn1Edit), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\nz"));
+    EXPECT_EQ(app.Text(ui::kColumn1Label), "3个");
 }
 
 // The user pastes 100 MB from the clipboard into a column: all of it lands
@@ -153,11 +156,11 @@ TEST(ForeignInput, HundredMegabytePasteIntoAColumnIsHeld) {
     ASSERT_TRUE(SetClipboardBytes(std::string_view(reinterpret_cast<const char*>(big.data()),
                                                    big.size() * sizeof(wchar_t)),
                                   CF_UNICODETEXT));
-    HWND column = app.Control("编辑框_第二列");
+    HWND column = app.Control(ui::kColumn2Edit);
     app.Send(column, EM_SETSEL, 0, -1);
     SendSlowly(column, WM_PASTE, 0, 0);
     ASSERT_TRUE(app.Running());
-    EXPECT_EQ(app.Text("标签_第二列"), std::to_string(yz::test::kBigTextLines) + "个");
+    EXPECT_EQ(app.Text(ui::kColumn2Label), std::to_string(yz::test::kBigTextLines) + "个");
     auto after = State(app);
     EXPECT_TRUE(after[1] == Gbk(big)) << "the column's text differs from what was pasted";
     after[1] = before[1];

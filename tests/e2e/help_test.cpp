@@ -10,10 +10,11 @@
 #include "ui/control_table.h"
 
 using namespace yz::e2e;
+namespace ui = yz::ui;
 
 namespace {
 
-constexpr const char* kLabel = "透明标签_说明";
+constexpr const char* kLabel = ui::kHelpLink;
 
 int HelpWindowCount(const App& app) {
     int n = 0;
@@ -153,12 +154,12 @@ TEST(HelpWindow, EscClosesItAndLeavesTheMainWindowOtherKeysDoNothing) {
 TEST(HelpWindow, MainWindowTakesInputWhileItIsOpen) {
     App app;
     ASSERT_TRUE(OpenHelp(app));
-    app.TypeAsUser("编辑框_第一列", "甲\r\n乙");
-    EXPECT_EQ(app.Text("标签_第一列"), "2个");
-    app.SetText("编辑框_输出条数", "3");
-    app.Click("按钮_输出");
+    app.TypeAsUser(ui::kColumn1Edit, "甲\r\n乙");
+    EXPECT_EQ(app.Text(ui::kColumn1Label), "2个");
+    app.SetText(ui::kCountBox, "3");
+    app.Click(ui::kGenerateButton);
     EXPECT_TRUE(WaitFor([&] { return app.ProgressPos() == 3; }, 10000)) << "the run did not finish";
-    const std::string result = app.Text("编辑框_结果");
+    const std::string result = app.Text(ui::kResultBox);
     int lines = 0;
     for (std::size_t at = result.find("\r\n"); at != std::string::npos; at = result.find("\r\n", at + 2)) ++lines;
     EXPECT_EQ(lines, 3);

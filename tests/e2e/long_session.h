@@ -17,6 +17,7 @@
 #include <string>
 
 #include "tests/e2e/driver.h"
+#include "ui/control_table.h"
 
 namespace yz::e2e {
 
@@ -45,21 +46,21 @@ inline std::map<int, std::size_t> LongSession(App& app, int runs, int lines, con
     for (int r = 1; r <= runs; ++r) {
         std::string words;
         for (int i = 0; i < 200; ++i) words.append("w").append(std::to_string(r * 1000 + i)).append("\r\n");
-        app.TypeAsUser("编辑框_第一列", words);
-        app.TypeAsUser("编辑框_第二列", words + "x");
-        if (r % 3 == 0) app.Click("选择框_第二列");
+        app.TypeAsUser(ui::kColumn1Edit, words);
+        app.TypeAsUser(ui::kColumn2Edit, words + "x");
+        if (r % 3 == 0) app.Click(ui::kColumn2Check);
         if (r % 4 == 0) {
-            app.Click("选择框_去重");
-            if (app.Checked("选择框_去重")) CloseAnyMessageBox(app, 5000);
+            app.Click(ui::kDedupBox);
+            if (app.Checked(ui::kDedupBox)) CloseAnyMessageBox(app, 5000);
         }
-        app.SetText("编辑框_输出条数", count);
-        app.Click("按钮_输出");
+        app.SetText(ui::kCountBox, count);
+        app.Click(ui::kGenerateButton);
         const int n = lines;
         if (!WaitFor([&] { return app.ProgressMax() == n && app.ProgressPos() == n; }, 60000))
             throw std::runtime_error("run " + std::to_string(r) + " did not end within 60 s");
         if (r % 5 == 0) {
-            app.Click("按钮_复制");
-            app.Click("按钮_导出");
+            app.Click(ui::kCopyButton);
+            app.Click(ui::kExportButton);
             CloseAnyMessageBox(app, 5000);
         }
         if (measureAfter.count(r)) {
@@ -68,7 +69,7 @@ inline std::map<int, std::size_t> LongSession(App& app, int runs, int lines, con
             app.Settle();
             bytes[r] = PrivateBytes(app.pid());
         }
-        if (r < runs) app.Click("按钮_重置");
+        if (r < runs) app.Click(ui::kResetButton);
     }
     return bytes;
 }

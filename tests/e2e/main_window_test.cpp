@@ -9,6 +9,7 @@
 #include "ui/control_table.h"
 
 using namespace yz::e2e;
+namespace ui = yz::ui;
 using yz::ui::Kind;
 using yz::ui::kMainControls;
 using yz::ui::kMainTabOrder;
@@ -74,10 +75,10 @@ TEST(MainWindow, EveryControlHasItsPlaceCaptionAndState) {
         }
     }
     // Only the first include box is ticked.
-    EXPECT_TRUE(app.Checked("选择框_第一列"));
-    for (const char* box : {"选择框_第二列", "选择框_第三列", "选择框_第四列", "选择框_去重"})
+    EXPECT_TRUE(app.Checked(ui::kColumn1Check));
+    for (const char* box : {ui::kColumn2Check, ui::kColumn3Check, ui::kColumn4Check, ui::kDedupBox})
         EXPECT_FALSE(app.Checked(box)) << Name(box);
-    EXPECT_EQ(app.Text("编辑框_输出条数"), "0");
+    EXPECT_EQ(app.Text(ui::kCountBox), "0");
     EXPECT_EQ(app.ProgressPos(), 0);
     EXPECT_EQ(app.ProgressMax(), 100);
 }
@@ -96,15 +97,15 @@ TEST(MainWindow, WorksInItsOwnFolderWhereverItWasStarted) {
 
 TEST(MainWindow, EscInAColumnBoxClosesTheWindow) {
     App app;
-    app.SetFocus("编辑框_第三列");
-    app.TypeChars("编辑框_第三列", L"ab");
+    app.SetFocus(ui::kColumn3Edit);
+    app.TypeChars(ui::kColumn3Edit, L"ab");
     app.KeyDown(VK_ESCAPE);
     EXPECT_EQ(app.WaitExit(), 0u);
 }
 
 TEST(MainWindow, TabAndShiftTabCycleThroughTheControls) {
     App app;
-    EXPECT_TRUE(WaitFor([&] { return app.Focused() == "编辑框_第一列"; }))
+    EXPECT_TRUE(WaitFor([&] { return app.Focused() == ui::kColumn1Edit; }))
         << "the first column has the focus when the window opens";
     app.SetFocus(kMainTabOrder[0]);
     const size_t n = std::size(kMainTabOrder);
@@ -123,38 +124,38 @@ TEST(MainWindow, TabAndShiftTabCycleThroughTheControls) {
     EXPECT_EQ(backward, want_backward);
     // Tab moved the focus and typed nothing.
     for (int c = 1; c <= 4; ++c) EXPECT_EQ(app.Text(yz::ui::kColumnEdit[c]), "");
-    EXPECT_EQ(app.Text("编辑框_结果"), "");
+    EXPECT_EQ(app.Text(ui::kResultBox), "");
 }
 
 TEST(MainWindow, EnterStartsANewLineInAColumnAndDoesNothingElsewhere) {
     App app;
-    app.SetFocus("编辑框_第二列");
-    app.TypeChars("编辑框_第二列", L"a");
+    app.SetFocus(ui::kColumn2Edit);
+    app.TypeChars(ui::kColumn2Edit, L"a");
     app.KeyDown(VK_RETURN);
-    app.TypeChars("编辑框_第二列", L"b");
-    EXPECT_EQ(app.Text("编辑框_第二列"), "a\r\nb");
-    EXPECT_EQ(app.Text("标签_第二列"), "2个");
+    app.TypeChars(ui::kColumn2Edit, L"b");
+    EXPECT_EQ(app.Text(ui::kColumn2Edit), "a\r\nb");
+    EXPECT_EQ(app.Text(ui::kColumn2Label), "2个");
 
     // No default button: Enter in the count box does not generate.
-    app.SetFocus("编辑框_输出条数");
+    app.SetFocus(ui::kCountBox);
     app.KeyDown(VK_RETURN);
     EXPECT_TRUE(app.ExpectNoMessageBox(500));
-    EXPECT_EQ(app.Text("编辑框_输出条数"), "0");
-    EXPECT_EQ(app.Text("编辑框_结果"), "");
+    EXPECT_EQ(app.Text(ui::kCountBox), "0");
+    EXPECT_EQ(app.Text(ui::kResultBox), "");
     EXPECT_TRUE(app.Running());
 }
 
 TEST(MainWindow, CountBoxTakesOnlyDigitsAndMinusWhenTyped) {
     App app;
-    app.SetFocus("编辑框_输出条数");
-    app.TypeAsUser("编辑框_输出条数", "");
-    app.TypeChars("编辑框_输出条数", L"a1.+2-x中 3");
-    EXPECT_EQ(app.Text("编辑框_输出条数"), "12-3");
-    app.TypeChars("编辑框_输出条数", L"\b");
-    EXPECT_EQ(app.Text("编辑框_输出条数"), "12-") << "backspace works";
+    app.SetFocus(ui::kCountBox);
+    app.TypeAsUser(ui::kCountBox, "");
+    app.TypeChars(ui::kCountBox, L"a1.+2-x中 3");
+    EXPECT_EQ(app.Text(ui::kCountBox), "12-3");
+    app.TypeChars(ui::kCountBox, L"\b");
+    EXPECT_EQ(app.Text(ui::kCountBox), "12-") << "backspace works";
 
     // Pasted text is not filtered.
     ASSERT_TRUE(SetClipboardBytes("ab"));
-    app.Send(app.Control("编辑框_输出条数"), WM_PASTE);
-    EXPECT_EQ(app.Text("编辑框_输出条数"), "12-ab");
+    app.Send(app.Control(ui::kCountBox), WM_PASTE);
+    EXPECT_EQ(app.Text(ui::kCountBox), "12-ab");
 }

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "tests/e2e/driver.h"
+#include "ui/control_table.h"
 
 using namespace yz::e2e;
+namespace ui = yz::ui;
 
 namespace {
 
@@ -37,7 +39,7 @@ std::string ClickForMessage(App& app, const char* button) {
     return text;
 }
 
-std::string Export(App& app) { return ClickForMessage(app, "按钮_导出"); }
+std::string Export(App& app) { return ClickForMessage(app, ui::kExportButton); }
 
 std::optional<std::string> ExportFile(const App& app) { return ReadFileBytes(app.InFolder(kExportName)); }
 
@@ -64,21 +66,21 @@ private:
 
 TEST(ResultOutput, ExportsAndCopiesExactlyTheBoxText) {
     App app;
-    app.SetText("编辑框_结果", "ab\r\ncd\r\n");
+    app.SetText(ui::kResultBox, "ab\r\ncd\r\n");
     EXPECT_EQ(Export(app), "导出成功");
     EXPECT_EQ(ExportFile(app), std::optional<std::string>("ab\r\ncd\r\n"));  // 8 bytes, no BOM, no zero
     EXPECT_TRUE(NoTemporaryFiles(app));
 
     ASSERT_TRUE(SetClipboardBytes("earlier"));
-    app.Click("按钮_复制");
+    app.Click(ui::kCopyButton);
     EXPECT_TRUE(app.ExpectNoMessageBox()) << "a successful copy shows nothing";
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("ab\r\ncd\r\n"));
 
     // GBK words, one with the trail byte 0x5C, stay byte for byte.
-    app.SetText("编辑框_结果", "砚舟\r\n乗表\r\n");
+    app.SetText(ui::kResultBox, "砚舟\r\n乗表\r\n");
     EXPECT_EQ(Export(app), "导出成功");
     EXPECT_EQ(ExportFile(app), std::optional<std::string>("砚舟\r\n乗表\r\n"));
-    app.Click("按钮_复制");
+    app.Click(ui::kCopyButton);
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("砚舟\r\n乗表\r\n"));
 }
 
@@ -90,9 +92,9 @@ TEST(ResultOutput, ExportsAndCopiesExactlyTheBoxText) {
 TEST(ResultOutput, CopyPlacesUnicodeAndTheChineseLocale) {
     App app;
     app.Post(app.hwnd(), WM_INPUTLANGCHANGEREQUEST, 0, static_cast<LPARAM>(0x04090409));
-    app.SetText("编辑框_结果", "砚舟€\r\n乗表\r\n");
+    app.SetText(ui::kResultBox, "砚舟€\r\n乗表\r\n");
     ASSERT_TRUE(SetClipboardBytes("earlier"));
-    app.Click("按钮_复制");
+    app.Click(ui::kCopyButton);
     EXPECT_TRUE(app.ExpectNoMessageBox());
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("砚舟€\r\n乗表\r\n"));
     EXPECT_EQ(ClipboardUnicode(), std::optional<std::wstring>(L"砚舟\u20AC\r\n乗表\r\n"));
@@ -104,16 +106,16 @@ TEST(ResultOutput, EmptyBoxExportsZeroBytesAndEmptiesTheClipboard) {
     ASSERT_TRUE(SetClipboardBytes("earlier"));
     EXPECT_EQ(Export(app), "导出成功");
     EXPECT_EQ(ExportFile(app), std::optional<std::string>(""));
-    app.Click("按钮_复制");
+    app.Click(ui::kCopyButton);
     EXPECT_TRUE(app.ExpectNoMessageBox());
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>(""));
 }
 
 TEST(ResultOutput, EachExportReplacesTheWholeFile) {
     App app;
-    app.SetText("编辑框_结果", "a much longer first result\r\nline two\r\n");
+    app.SetText(ui::kResultBox, "a much longer first result\r\nline two\r\n");
     EXPECT_EQ(Export(app), "导出成功");
-    app.SetText("编辑框_结果", "x\r\n");
+    app.SetText(ui::kResultBox, "x\r\n");
     EXPECT_EQ(Export(app), "导出成功");
     EXPECT_EQ(ExportFile(app), std::optional<std::string>("x\r\n"));
     EXPECT_TRUE(NoTemporaryFiles(app));
@@ -121,24 +123,24 @@ TEST(ResultOutput, EachExportReplacesTheWholeFile) {
 
 TEST(ResultOutput, HandEditedBoxIsWhatIsExportedAndCopied) {
     App app;
-    app.SetText("编辑框_结果", "ab\r\ncd\r\n");
-    app.TypeAsUser("编辑框_结果", "手改\r\n");
-    app.TypeChars("编辑框_结果", L"z");
+    app.SetText(ui::kResultBox, "ab\r\ncd\r\n");
+    app.TypeAsUser(ui::kResultBox, "手改\r\n");
+    app.TypeChars(ui::kResultBox, L"z");
     EXPECT_EQ(Export(app), "导出成功");
     EXPECT_EQ(ExportFile(app), std::optional<std::string>("手改\r\nz"));
-    app.Click("按钮_复制");
+    app.Click(ui::kCopyButton);
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("手改\r\nz"));
 }
 
 TEST(ResultOutput, FileHeldOpenByAnotherProgramFailsAndKeepsTheEarlierExport) {
     App app;
-    app.SetText("编辑框_结果", "earlier\r\n");
+    app.SetText(ui::kResultBox, "earlier\r\n");
     ASSERT_EQ(Export(app), "导出成功");
     const std::wstring path = app.InFolder(kExportName);
     HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
-    app.SetText("编辑框_结果", "later\r\n");
+    app.SetText(ui::kResultBox, "later\r\n");
     const std::string message = Export(app);
     CloseHandle(held);
     EXPECT_EQ(message.rfind("导出失败", 0), 0u) << message;
@@ -156,7 +158,7 @@ TEST(ResultOutput, ExportFileThatCannotBeCreatedFails) {
     // A folder where the file should be: no file can take its name. (Wine
     // ignores most access rights, so a read-only folder proves nothing there.)
     ASSERT_TRUE(CreateDirectoryW(app.InFolder(kExportName).c_str(), nullptr));
-    app.SetText("编辑框_结果", "ab\r\n");
+    app.SetText(ui::kResultBox, "ab\r\n");
     const std::string message = Export(app);
     EXPECT_EQ(message.rfind("导出失败", 0), 0u) << message;
     EXPECT_NE(message.find(kExportName), std::string::npos);
@@ -168,46 +170,46 @@ TEST(ResultOutput, ExportFileThatCannotBeCreatedFails) {
 TEST(ResultOutput, CopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
     App app;
     ASSERT_TRUE(SetClipboardBytes("kept"));
-    app.SetText("编辑框_结果", "ab\r\n");
+    app.SetText(ui::kResultBox, "ab\r\n");
     std::string message;
     {
         ClipboardHolder holder;
         ASSERT_TRUE(holder.held());
-        message = ClickForMessage(app, "按钮_复制");
+        message = ClickForMessage(app, ui::kCopyButton);
     }
     EXPECT_EQ(message.rfind("复制失败", 0), 0u) << message;
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("kept"));
     // Free again, the copy works and says nothing.
-    app.Click("按钮_复制");
+    app.Click(ui::kCopyButton);
     EXPECT_TRUE(app.ExpectNoMessageBox());
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("ab\r\n"));
 }
 
 TEST(ResultOutput, ResetEmptiesResultCountAndBarOnly) {
     App app;
-    app.TypeAsUser("编辑框_第一列", "甲\r\n乙");
-    app.TypeAsUser("编辑框_第二列", "丙");
-    app.Click("选择框_第二列");
-    app.Click("选择框_去重");
+    app.TypeAsUser(ui::kColumn1Edit, "甲\r\n乙");
+    app.TypeAsUser(ui::kColumn2Edit, "丙");
+    app.Click(ui::kColumn2Check);
+    app.Click(ui::kDedupBox);
     if (HWND box = app.FindMessageBox("提示", 1000)) app.CloseMessageBox(box);  // the de-duplication note
-    app.SetText("编辑框_结果", "甲丙\r\n");
-    app.SetText("编辑框_输出条数", "25");
-    HWND bar = app.Control("进度条1");
+    app.SetText(ui::kResultBox, "甲丙\r\n");
+    app.SetText(ui::kCountBox, "25");
+    HWND bar = app.Control(ui::kProgressBar);
     app.Send(bar, PBM_SETRANGE32, 0, 40);
     app.Send(bar, PBM_SETPOS, 30);
 
-    const char* kept[] = {"编辑框_第一列", "编辑框_第二列", "编辑框_第三列", "编辑框_第四列",
-                          "标签_第一列", "标签_第二列", "标签_第三列", "标签_第四列"};
+    const char* kept[] = {ui::kColumn1Edit, ui::kColumn2Edit, ui::kColumn3Edit, ui::kColumn4Edit,
+                          ui::kColumn1Label, ui::kColumn2Label, ui::kColumn3Label, ui::kColumn4Label};
     std::vector<std::string> before;
     for (const char* name : kept) before.push_back(app.Text(name));
-    const char* boxes[] = {"选择框_第一列", "选择框_第二列", "选择框_第三列", "选择框_第四列", "选择框_去重"};
+    const char* boxes[] = {ui::kColumn1Check, ui::kColumn2Check, ui::kColumn3Check, ui::kColumn4Check, ui::kDedupBox};
     std::vector<bool> ticked;
     for (const char* name : boxes) ticked.push_back(app.Checked(name));
 
-    app.Click("按钮_重置");
+    app.Click(ui::kResetButton);
     EXPECT_TRUE(app.ExpectNoMessageBox());
-    EXPECT_EQ(app.Text("编辑框_结果"), "");
-    EXPECT_EQ(app.Text("编辑框_输出条数"), "0");
+    EXPECT_EQ(app.Text(ui::kResultBox), "");
+    EXPECT_EQ(app.Text(ui::kCountBox), "0");
     EXPECT_EQ(app.ProgressPos(), 0);
     EXPECT_EQ(app.ProgressMax(), 40) << "the bar's range stays";
     for (std::size_t i = 0; i < std::size(kept); ++i) EXPECT_EQ(app.Text(kept[i]), before[i]) << i;
@@ -224,12 +226,12 @@ TEST(ResultOutput, ExportAndCopyAResultOfSeveralMillionLines) {
     App app;
     constexpr int kLines = 3'000'000;
     const std::string line = "词语组合词\r\n";  // 12 bytes
-    app.TypeAsUser("编辑框_第一列", "词语组合词");
-    app.SetText("编辑框_输出条数", std::to_string(kLines));
-    app.Click("按钮_输出");
+    app.TypeAsUser(ui::kColumn1Edit, "词语组合词");
+    app.SetText(ui::kCountBox, std::to_string(kLines));
+    app.Click(ui::kGenerateButton);
     ASSERT_TRUE(WaitFor([&] { return app.ProgressMax() == kLines && app.ProgressPos() == kLines; }, 120000))
         << "bar " << app.ProgressPos();
-    ASSERT_EQ(app.Send(app.Control("编辑框_结果"), WM_GETTEXTLENGTH), LRESULT(7) * kLines);
+    ASSERT_EQ(app.Send(app.Control(ui::kResultBox), WM_GETTEXTLENGTH), LRESULT(7) * kLines);
     std::string expected;
     expected.reserve(line.size() * kLines);
     for (int i = 0; i < kLines; ++i) expected += line;
@@ -237,7 +239,7 @@ TEST(ResultOutput, ExportAndCopyAResultOfSeveralMillionLines) {
     LARGE_INTEGER f, t0, t1, t2, t3;
     QueryPerformanceFrequency(&f);
     QueryPerformanceCounter(&t0);
-    app.Click("按钮_导出");
+    app.Click(ui::kExportButton);
     HWND box = app.FindMessageBox("提示", 30000);
     QueryPerformanceCounter(&t1);
     ASSERT_TRUE(box);
@@ -245,7 +247,7 @@ TEST(ResultOutput, ExportAndCopyAResultOfSeveralMillionLines) {
     app.CloseMessageBox(box);
     ASSERT_TRUE(EmptyTheClipboard());
     QueryPerformanceCounter(&t2);
-    app.Click("按钮_复制");
+    app.Click(ui::kCopyButton);
     QueryPerformanceCounter(&t3);
     std::printf("36 MB in the result box: export %.0f ms (click to message), copy %.0f ms (click handled)\n",
                 1000.0 * double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart),

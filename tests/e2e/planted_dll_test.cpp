@@ -7,8 +7,10 @@
 
 #include "tests/e2e/driver.h"
 #include "tests/support/accessible_text.h"
+#include "ui/control_table.h"
 
 using namespace yz::e2e;
+namespace ui = yz::ui;
 
 namespace {
 
@@ -61,8 +63,8 @@ TEST(PlantedDll, ADllBesideTheProgramIsNotLoaded) {
     // The accessible object is made by the system's oleacc, loaded now, and
     // reaches this process through COM.
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    app.TypeAsUser("编辑框_第一列", "砚舟\r\n词语");
-    const yz::test::AccessibleText seen = yz::test::ReadAccessibleText(app.Control("编辑框_第一列"));
+    app.TypeAsUser(ui::kColumn1Edit, "砚舟\r\n词语");
+    const yz::test::AccessibleText seen = yz::test::ReadAccessibleText(app.Control(ui::kColumn1Edit));
     ASSERT_EQ(seen.found, S_OK);
     EXPECT_EQ(seen.role, ROLE_SYSTEM_TEXT);
     EXPECT_EQ(seen.value, L"砚舟\r\n词语");

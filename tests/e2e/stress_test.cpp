@@ -19,18 +19,20 @@
 
 #include "tests/e2e/driver.h"
 #include "tests/e2e/long_session.h"
+#include "ui/control_table.h"
 
 using namespace yz::e2e;
+namespace ui = yz::ui;
 
 namespace {
 
 // Column k's words are its tag, a number and "|": a line splits at "|" into
 // its words, and the tag tells the column. No byte of the tags is "|".
 const char* const kTag[5] = {"", "甲", "乙", "丙", "丁"};
-const char* const kColumnBox[5] = {"", "编辑框_第一列", "编辑框_第二列", "编辑框_第三列", "编辑框_第四列"};
-const char* const kClearButton[5] = {"", "按钮_清空第一列", "按钮_清空第二列", "按钮_清空第三列", "按钮_清空第四列"};
-const char* const kColumnLabel[5] = {"", "标签_第一列", "标签_第二列", "标签_第三列", "标签_第四列"};
-const char* const kIncludeBox[5] = {"", "选择框_第一列", "选择框_第二列", "选择框_第三列", "选择框_第四列"};
+const char* const kColumnBox[5] = {"", ui::kColumn1Edit, ui::kColumn2Edit, ui::kColumn3Edit, ui::kColumn4Edit};
+const char* const kClearButton[5] = {"", ui::kColumn1Clear, ui::kColumn2Clear, ui::kColumn3Clear, ui::kColumn4Clear};
+const char* const kColumnLabel[5] = {"", ui::kColumn1Label, ui::kColumn2Label, ui::kColumn3Label, ui::kColumn4Label};
+const char* const kIncludeBox[5] = {"", ui::kColumn1Check, ui::kColumn2Check, ui::kColumn3Check, ui::kColumn4Check};
 constexpr const char* kTypedMark = "typed";
 constexpr DWORD kAnswerMs = 10000;  // longer than this without an answer: the program hangs
 
@@ -58,13 +60,13 @@ public:
             clear_[k] = app.Control(kClearButton[k]);
             include_[k] = app.Control(kIncludeBox[k]);
         }
-        result_ = app.Control("编辑框_结果");
-        count_ = app.Control("编辑框_输出条数");
-        dedup_ = app.Control("选择框_去重");
-        generate_ = app.Control("按钮_输出");
-        reset_ = app.Control("按钮_重置");
-        copy_ = app.Control("按钮_复制");
-        export_ = app.Control("按钮_导出");
+        result_ = app.Control(ui::kResultBox);
+        count_ = app.Control(ui::kCountBox);
+        dedup_ = app.Control(ui::kDedupBox);
+        generate_ = app.Control(ui::kGenerateButton);
+        reset_ = app.Control(ui::kResetButton);
+        copy_ = app.Control(ui::kCopyButton);
+        export_ = app.Control(ui::kExportButton);
     }
 
     // A fresh list of words for column k, recorded before the program sees it.
@@ -234,10 +236,10 @@ void StressRound(const Timings& t) {
     } join{closing, closer};
 
     // A long de-duplicating run over two ticked columns of a few hundred words.
-    hammer.Paste(app.Control("编辑框_第一列"), hammer.NewWords(1));
-    hammer.Paste(app.Control("编辑框_第二列"), hammer.NewWords(2));
-    hammer.Click(app.Control("选择框_第二列"));
-    hammer.Click(app.Control("选择框_去重"));
+    hammer.Paste(app.Control(ui::kColumn1Edit), hammer.NewWords(1));
+    hammer.Paste(app.Control(ui::kColumn2Edit), hammer.NewWords(2));
+    hammer.Click(app.Control(ui::kColumn2Check));
+    hammer.Click(app.Control(ui::kDedupBox));
     hammer.SetCount("500000");
     hammer.Generate();
     app.Settle();
@@ -252,7 +254,7 @@ void StressRound(const Timings& t) {
     EXPECT_EQ(rec.hangs, 0) << rec.firstHang;
     app.Settle();
     // Let the last request make some lines, so that the check has matter.
-    WaitFor([&] { return app.ProgressPos() > 0 && app.Text("编辑框_结果").size() > 0; }, 5000);
+    WaitFor([&] { return app.ProgressPos() > 0 && app.Text(ui::kResultBox).size() > 0; }, 5000);
 
     // Nothing the user gave a column is lost or changed under load.
     for (int k = 1; k <= 4; ++k) {
@@ -264,7 +266,7 @@ void StressRound(const Timings& t) {
     }
 
     // Whatever the box holds now: lines of recorded words, typed lines.
-    const std::vector<std::string> lines = Lines(app.Text("编辑框_结果"));
+    const std::vector<std::string> lines = Lines(app.Text(ui::kResultBox));
     int wrong = 0;
     for (const std::string& line : lines) {
         const std::string why = WhatIsWrong(line, rec);
@@ -273,7 +275,7 @@ void StressRound(const Timings& t) {
     EXPECT_EQ(wrong, 0) << "of " << lines.size() << " lines";
 
     // A new run, then the window closed while it goes on.
-    hammer.Paste(app.Control("编辑框_第一列"), hammer.NewWords(1));
+    hammer.Paste(app.Control(ui::kColumn1Edit), hammer.NewWords(1));
     hammer.SetCount("500000");
     hammer.Generate();
     Sleep(DWORD(t.closeAfterMs));
@@ -345,13 +347,13 @@ TEST(Stress, ClosedWhileAMessageBoxIsOpenDuringARun) {
     App app;
     std::string words;
     for (int i = 0; i < 300; ++i) words.append("w").append(std::to_string(i)).append("\r\n");
-    app.TypeAsUser("编辑框_第一列", words);
-    app.TypeAsUser("编辑框_第二列", words);
-    app.Click("选择框_第二列");
-    app.SetText("编辑框_输出条数", "500000");
-    app.Click("按钮_输出");
+    app.TypeAsUser(ui::kColumn1Edit, words);
+    app.TypeAsUser(ui::kColumn2Edit, words);
+    app.Click(ui::kColumn2Check);
+    app.SetText(ui::kCountBox, "500000");
+    app.Click(ui::kGenerateButton);
     ASSERT_TRUE(WaitFor([&] { return app.ProgressPos() > 0; }, 15000));
-    app.Click("选择框_去重");  // the warning stays open
+    app.Click(ui::kDedupBox);  // the warning stays open
     ASSERT_NE(app.FindMessageBox("提示"), nullptr);
     app.Close();
     const auto code = app.WaitExit(20000);

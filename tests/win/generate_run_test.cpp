@@ -22,31 +22,15 @@
 #include "output/result_box_win.h"
 #include "tests/win/win_test_support.h"
 #include "ui/runtime.h"
+#include "ui/control_table.h"
 
 using namespace yz;
 
 namespace {
 
-// Pumps until done() or the time is up. With stopBeforeTimer, a timer message
-// is not handled once done() holds: the run's next batch waits.
-template <class F>
-bool PumpUntil(F done, int ms = 20000) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        if (done()) return true;
-        if (GetTickCount() - start > static_cast<DWORD>(ms)) return false;
-        MSG msg;
-        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-            continue;
-        }
-        // A call from the worker is served inside PeekMessage: check again
-        // before a timer hands the run its next batch.
-        if (msg.message == WM_TIMER && done()) return true;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+using yz::test::PumpUntil;
+// A run's bounds: long enough for a loaded machine.
+constexpr int kRunMs = 20000;
 
 std::wstring BoxText(const char* name) {
     HWND h = ui::Window(name);
@@ -55,45 +39,11 @@ std::wstring BoxText(const char* name) {
     return s;
 }
 
-int ResultLines() { return static_cast<int>(SendMessageW(ui::Window("编辑框_结果"), EM_GETLINECOUNT, 0, 0)) - 1; }
-int BarPos() { return static_cast<int>(SendMessageW(ui::Window("进度条1"), PBM_GETPOS, 0, 0)); }
-int BarMax() { return static_cast<int>(SendMessageW(ui::Window("进度条1"), PBM_GETRANGE, FALSE, 0)); }
+int ResultLines() { return static_cast<int>(SendMessageW(ui::Window(ui::kResultBox), EM_GETLINECOUNT, 0, 0)) - 1; }
+int BarPos() { return static_cast<int>(SendMessageW(ui::Window(ui::kProgressBar), PBM_GETPOS, 0, 0)); }
+int BarMax() { return static_cast<int>(SendMessageW(ui::Window(ui::kProgressBar), PBM_GETRANGE, FALSE, 0)); }
 
-// Closes the message boxes of this process from another thread, keeping
-// their texts: the window thread is inside the box's modal loop meanwhile.
-class MessageCatcher {
-public:
-    MessageCatcher() : thread_([this] { Loop(); }) {}
-    ~MessageCatcher() {
-        stop_ = true;
-        thread_.join();
-    }
-    int Count() const { return count_.load(); }
-    std::wstring Last() const { return last_; }
-
-private:
-    void Loop() {
-        while (!stop_) {
-            HWND box = nullptr;
-            while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr)) != nullptr) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(box, &pid);
-                if (pid != GetCurrentProcessId() || !IsWindowVisible(box)) continue;
-                wchar_t text[512] = {};
-                GetDlgItemTextW(box, 0xFFFF, text, 512);
-                last_ = text;
-                ++count_;
-                PostMessageW(box, WM_COMMAND, IDOK, 0);
-                while (IsWindow(box) && !stop_) Sleep(5);
-            }
-            Sleep(10);
-        }
-    }
-    std::atomic<bool> stop_{false};
-    std::atomic<int> count_{0};
-    std::wstring last_;
-    std::thread thread_;
-};
+using yz::test::MessageBoxCloser;
 
 class GenerateRunTest : public ::testing::Test {
 protected:
@@ -104,10 +54,10 @@ protected:
     }
     void TearDown() override {
         if (IsWindow(main_)) DestroyWindow(main_);
-        PumpUntil([] { return !CombinationRunActive(); });
+        PumpUntil([] { return !CombinationRunActive(); }, kRunMs);
     }
     static void Generate(const char* count) {
-        ui::SetText("编辑框_输出条数", count);
+        ui::SetText(ui::kCountBox, count);
         GenerateCommand();
     }
     HWND main_ = nullptr;
@@ -126,19 +76,20 @@ TEST_F(GenerateRunTest, MemoryRunningOutStopsTheRunKeepsItsLinesAndTellsOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        ui::SetText("编辑框_第一列", "词语");
-        MessageCatcher catcher;
+        ui::SetText(ui::kColumn1Edit, "词语");
+        MessageBoxCloser catcher;
         Generate("1000000");
-        ASSERT_TRUE(PumpUntil([] { return BarPos() > 0 && BoxText("编辑框_结果").compare(0, 2, L"词语") == 0; }));
+        ASSERT_TRUE(
+            PumpUntil([] { return BarPos() > 0 && BoxText(ui::kResultBox).compare(0, 2, L"词语") == 0; }, kRunMs));
         c.arm();
-        ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }));
+        ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
         ASSERT_TRUE(PumpUntil([&] { return catcher.Count() > 0; }, 5000)) << "the user was not told";
         PumpUntil([] { return false; }, 300);
         EXPECT_EQ(catcher.Count(), 1);
         EXPECT_EQ(catcher.Last(), L"内存不足，此操作未完成");
 
         // What was shown stays, whole lines, and the bar with it.
-        const std::wstring text = BoxText("编辑框_结果");
+        const std::wstring text = BoxText(ui::kResultBox);
         ASSERT_GE(text.size(), 4u);
         EXPECT_EQ(text.size() % 4, 0u);
         EXPECT_EQ(text.substr(text.size() - 4), L"词语\r\n");
@@ -146,27 +97,27 @@ TEST_F(GenerateRunTest, MemoryRunningOutStopsTheRunKeepsItsLinesAndTellsOnce) {
         EXPECT_EQ(BarPos(), ResultLines());
 
         // And the program goes on working.
-        ui::SetText("编辑框_第一列", "z");
+        ui::SetText(ui::kColumn1Edit, "z");
         Generate("3");
-        ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }));
-        EXPECT_EQ(BoxText("编辑框_结果"), L"z\r\nz\r\nz\r\n");
+        ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
+        EXPECT_EQ(BoxText(ui::kResultBox), L"z\r\nz\r\nz\r\n");
         EXPECT_EQ(catcher.Count(), 1);
     }
 }
 
 TEST_F(GenerateRunTest, MemoryRunningOutInACopyLeavesTheClipboardAndTellsOnce) {
-    ui::SetText("编辑框_结果", "ab\r\n");
+    ui::SetText(ui::kResultBox, "ab\r\n");
     ASSERT_TRUE(test::OpenClipboardSoon());
     EmptyClipboard();
     CloseClipboard();
-    MessageCatcher catcher;
-    HWND copy = ui::Window("按钮_复制");
+    MessageBoxCloser catcher;
+    HWND copy = ui::Window(ui::kCopyButton);
     FailNextCopyForTest();
     SendMessageW(copy, BM_CLICK, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return catcher.Count() > 0; }, 5000)) << "the user was not told";
     EXPECT_EQ(catcher.Last(), L"内存不足，此操作未完成");
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
-    EXPECT_EQ(BoxText("编辑框_结果"), L"ab\r\n");
+    EXPECT_EQ(BoxText(ui::kResultBox), L"ab\r\n");
 
     SendMessageW(copy, BM_CLICK, 0, 0);
     PumpUntil([] { return false; }, 300);
@@ -198,25 +149,25 @@ TEST_F(GenerateRunTest, ARunIntoABoxTheUserIsTypingInto) {
     for (int i = 0; i < 300; ++i) words2.append(i ? "\r\n" : "").append("v" + std::to_string(i));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ui::SetChecked("选择框_去重", c.dedup);
-        ui::SetText("编辑框_第一列", c.dedup ? words1 : "x");
-        ui::SetText("编辑框_第二列", words2);
-        ui::SetChecked("选择框_第二列", c.dedup);
-        HWND box = ui::Window("编辑框_结果");
+        ui::SetChecked(ui::kDedupBox, c.dedup);
+        ui::SetText(ui::kColumn1Edit, c.dedup ? words1 : "x");
+        ui::SetText(ui::kColumn2Edit, words2);
+        ui::SetChecked(ui::kColumn2Check, c.dedup);
+        HWND box = ui::Window(ui::kResultBox);
         Generate("200000");
         for (const wchar_t* ch = c.typed; *ch; ++ch) {
             const int bar = BarPos();
-            ASSERT_TRUE(PumpUntil([&] { return BarPos() > bar || !CombinationRunActive(); }));
+            ASSERT_TRUE(PumpUntil([&] { return BarPos() > bar || !CombinationRunActive(); }, kRunMs));
             SendMessageW(box, WM_CHAR, *ch, 1);
         }
         if (c.dedup) {
-            ui::SetText("编辑框_第一列", "q");
-            ui::SetChecked("选择框_第二列", false);
+            ui::SetText(ui::kColumn1Edit, "q");
+            ui::SetChecked(ui::kColumn2Check, false);
         }
-        ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }));
+        ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
         EXPECT_EQ(BarPos(), 200000);
         const std::wstring typed = std::wstring(c.typed) + (c.dedup ? L"\n" : L"");
-        const std::wstring text = BoxText("编辑框_结果");
+        const std::wstring text = BoxText(ui::kResultBox);
         DWORD selStart = 0, selEnd = 0;
         SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
         EXPECT_EQ(selStart, typed.size());
@@ -240,23 +191,23 @@ TEST_F(GenerateRunTest, ARunIntoABoxTheUserIsTypingInto) {
             EXPECT_EQ(seen.size(), lines) << "a line repeats";
             EXPECT_GT(lines, 1000u);
         }
-        ui::SetChecked("选择框_去重", false);
-        ui::SetChecked("选择框_第二列", false);
+        ui::SetChecked(ui::kDedupBox, false);
+        ui::SetChecked(ui::kColumn2Check, false);
     }
 }
 
 TEST_F(GenerateRunTest, AResetDuringADedupRunLetsTheRunAddItsLinesAgain) {
     std::string words;
     for (int i = 0; i < 20000; ++i) words.append(i ? "\r\n" : "").append("w" + std::to_string(i));
-    ui::SetChecked("选择框_去重", true);
-    ui::SetText("编辑框_第一列", words);
+    ui::SetChecked(ui::kDedupBox, true);
+    ui::SetText(ui::kColumn1Edit, words);
     Generate("100000");
-    ASSERT_TRUE(PumpUntil([] { return ResultLines() > 0; }));
-    const std::wstring before = BoxText("编辑框_结果");
+    ASSERT_TRUE(PumpUntil([] { return ResultLines() > 0; }, kRunMs));
+    const std::wstring before = BoxText(ui::kResultBox);
     ResetResult();
-    ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }));
+    ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
     EXPECT_EQ(BarPos(), 100000);
-    const std::wstring text = BoxText("编辑框_结果");
+    const std::wstring text = BoxText(ui::kResultBox);
     auto cut = [](const std::wstring& t) {
         std::vector<std::wstring> lines;
         for (std::size_t at = 0, end; (end = t.find(L"\r\n", at)) != std::wstring::npos; at = end + 2)
@@ -275,17 +226,17 @@ TEST_F(GenerateRunTest, AResetDuringADedupRunLetsTheRunAddItsLinesAgain) {
     }
     EXPECT_GT(earlier, 0u);
     EXPECT_GT(again * 10, earlier * 9) << again << " of " << earlier;
-    ui::SetChecked("选择框_去重", false);
+    ui::SetChecked(ui::kDedupBox, false);
 }
 
 TEST_F(GenerateRunTest, ASecondRequestReplacesTheRunUnderWay) {
-    ui::SetText("编辑框_第一列", "a\r\nb");
+    ui::SetText(ui::kColumn1Edit, "a\r\nb");
     Generate("1000000");
-    ASSERT_TRUE(PumpUntil([] { return ResultLines() > 0; }));
-    ui::SetText("编辑框_第一列", "z");
+    ASSERT_TRUE(PumpUntil([] { return ResultLines() > 0; }, kRunMs));
+    ui::SetText(ui::kColumn1Edit, "z");
     Generate("3");
-    ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }));
-    EXPECT_EQ(BoxText("编辑框_结果"), L"z\r\nz\r\nz\r\n");
+    ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
+    EXPECT_EQ(BoxText(ui::kResultBox), L"z\r\nz\r\nz\r\n");
     EXPECT_EQ(BarPos(), 3);
     EXPECT_EQ(BarMax(), 3);
 }
@@ -307,23 +258,24 @@ TEST_F(GenerateRunTest, ADedupRunChecksItsBatchAgainstTextChangedUnderIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        ui::SetChecked("选择框_去重", true);
-        ui::SetText("编辑框_第一列", "a\r\nb\r\nc\r\nd\r\ne");
-        ui::SetText("编辑框_结果", "old\r\n");
+        ui::SetChecked(ui::kDedupBox, true);
+        ui::SetText(ui::kColumn1Edit, "a\r\nb\r\nc\r\nd\r\ne");
+        ui::SetText(ui::kResultBox, "old\r\n");
         Generate("50000");
-        ASSERT_TRUE(PumpUntil([] { return BarMax() == 50000 && GetWindowTextLengthW(ui::Window("编辑框_结果")) == 0; }));
-        c.change(ui::Window("编辑框_结果"), L"e\r\nd\r\nc\r\nb\r\na\r\n");
-        ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }));
-        EXPECT_EQ(BoxText("编辑框_结果"), L"e\r\nd\r\nc\r\nb\r\na\r\n");
+        ASSERT_TRUE(PumpUntil(
+            [] { return BarMax() == 50000 && GetWindowTextLengthW(ui::Window(ui::kResultBox)) == 0; }, kRunMs));
+        c.change(ui::Window(ui::kResultBox), L"e\r\nd\r\nc\r\nb\r\na\r\n");
+        ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
+        EXPECT_EQ(BoxText(ui::kResultBox), L"e\r\nd\r\nc\r\nb\r\na\r\n");
         EXPECT_EQ(BarPos(), 50000);
-        ui::SetChecked("选择框_去重", false);
+        ui::SetChecked(ui::kDedupBox, false);
     }
 }
 
 TEST_F(GenerateRunTest, TheEndOfTheProgramStopsARunAndWaitsForIt) {
-    ui::SetText("编辑框_第一列", "a\r\nb");
+    ui::SetText(ui::kColumn1Edit, "a\r\nb");
     Generate("1000000");
-    ASSERT_TRUE(PumpUntil([] { return ResultLines() > 0; }));
+    ASSERT_TRUE(PumpUntil([] { return ResultLines() > 0; }, kRunMs));
     ASSERT_TRUE(CombinationRunActive());
     const int lines = ResultLines();
     DestroyWindow(main_);

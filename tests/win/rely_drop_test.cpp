@@ -21,6 +21,7 @@
 #include "ui/runtime.h"
 #include "tests/support/utf16_bytes.h"
 #include "tests/win/win_test_support.h"
+#include "ui/control_table.h"
 
 using namespace yz;
 
@@ -112,10 +113,10 @@ TEST_F(RelyDropTest, HostileContentsBecomeConsistentColumnsAndARunOverThemEnds) 
     // Whatever the columns hold now, a de-duplicating run over all four ends.
     ImportDroppedFiles(1, FilesFromNames({Write(RandomBytes(rng, 8 * 1024, 1, 255))}));
     for (int k = 2; k <= 4; ++k) ui::SetChecked(ui::kColumnCheck[k], true);
-    ui::SetChecked("选择框_去重", true);
-    ui::SetText("编辑框_输出条数", "3000");
+    ui::SetChecked(ui::kDedupBox, true);
+    ui::SetText(ui::kCountBox, "3000");
     GenerateCommand();
     ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, 60000)) << "the run did not end";
     Pump();
-    EXPECT_EQ(SendMessageW(ui::Window("进度条1"), PBM_GETPOS, 0, 0), 3000);
+    EXPECT_EQ(SendMessageW(ui::Window(ui::kProgressBar), PBM_GETPOS, 0, 0), 3000);
 }

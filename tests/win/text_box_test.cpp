@@ -24,6 +24,7 @@
 #include "tests/support/accessible_text.h"
 #include "tests/support/big_text.h"
 #include "tests/win/win_test_support.h"
+#include "ui/control_table.h"
 
 using namespace yz;
 using namespace yz::ui;
@@ -1596,7 +1597,7 @@ TEST_F(TextBoxMainWindowTest, SetTextRunsTheChangeHandlingOnce) {
     SendMessageW(box_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\n词"));
     EXPECT_EQ(g_labelWrites, 1);
     EXPECT_EQ(Label(), L"2个");
-    EXPECT_EQ(ui::TextLength(kColumnEdit[1]), 4);
+    EXPECT_EQ(Utf16Length(kColumnEdit[1]), 4);
 }
 
 // The runtime makes the column boxes mend line ends: whatever way a list
@@ -1619,7 +1620,7 @@ TEST_F(TextBoxMainWindowTest, TextFromOutsideBecomesOneWordALine) {
     EXPECT_EQ(SendMessageW(box_, EM_GETLINECOUNT, 0, 0), 2);
     EXPECT_EQ(Columns().List(1)->Member(1), "a€");
     // The result box is not a column: it keeps what it is given.
-    EXPECT_FALSE(GetWindowLongW(Window("编辑框_结果"), GWL_STYLE) & kTextBoxCrLfLines);
+    EXPECT_FALSE(GetWindowLongW(Window(ui::kResultBox), GWL_STYLE) & kTextBoxCrLfLines);
 }
 
 // Another program writes a column with WM_SETTEXT: the list, the count and
@@ -1810,40 +1811,7 @@ TEST_F(TextBoxMainWindowTest, MillionLinePasteCountsAndUndoes) {
     EXPECT_EQ(g_labelWrites, 3);
 }
 
-// Closes the program's message boxes from another thread, keeping their texts.
-class MessageBoxCloser {
-public:
-    MessageBoxCloser()
-        : thread_([this] {
-              while (!stop_) {
-                  HWND box = FindWindowW(L"#32770", L"提示");
-                  DWORD pid = 0;
-                  if (box) GetWindowThreadProcessId(box, &pid);
-                  if (box && pid == GetCurrentProcessId() && IsWindowVisible(box)) {
-                      wchar_t text[256] = {};
-                      GetDlgItemTextW(box, 0xFFFF, text, 256);
-                      texts_.push_back(text);
-                      count_ = static_cast<int>(texts_.size());
-                      PostMessageW(box, WM_COMMAND, IDOK, 0);
-                      while (IsWindow(box) && !stop_) Sleep(5);
-                  }
-                  Sleep(10);
-              }
-          }) {}
-    ~MessageBoxCloser() {
-        stop_ = true;
-        thread_.join();
-    }
-    int Count() const { return count_; }
-    // Read only once Count() says it is there.
-    std::wstring Text(int i) const { return texts_[static_cast<std::size_t>(i)]; }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::atomic<int> count_{0};
-    std::vector<std::wstring> texts_;
-    std::thread thread_;
-};
+using yz::test::MessageBoxCloser;
 
 TEST_F(TextBoxMainWindowTest, PasteWhenMemoryRunsOutKeepsTheColumnAndTellsTheUser) {
     SetText(kColumnEdit[1], "a\r\nb");

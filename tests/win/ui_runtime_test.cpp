@@ -15,8 +15,12 @@
 #include "app/handlers.h"
 #include "app/program.h"
 #include "columns/column_store.h"
-#include "ui/runtime.h"
+#include "columns/drop_win.h"
 #include "tests/win/win_test_support.h"
+#include "ui/control_table.h"
+#include "ui/guard_win.h"
+#include "ui/runtime.h"
+#include "ui/text_box_win.h"
 
 using namespace yz;
 using namespace yz::ui;
@@ -82,11 +86,11 @@ TEST_F(MainWindowTest, ZOrderIsTableOrder) {
     std::vector<HWND> actual;
     for (HWND h = GetWindow(main_, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) actual.push_back(h);
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(GetWindow(Window("分组框1"), GW_CHILD), Window("透明标签_说明"));
+    EXPECT_EQ(GetWindow(Window(ui::kHelpGroup), GW_CHILD), Window(ui::kHelpLink));
     // A clear button lies over its column box: a point in the corner hits it.
-    HWND box = Window("编辑框_第一列");
+    HWND box = Window(ui::kColumn1Edit);
     POINT p{140, 265};   // inside both, client coordinates of the window
-    EXPECT_EQ(ChildWindowFromPointEx(main_, p, CWP_SKIPINVISIBLE), Window("按钮_清空第一列"));
+    EXPECT_EQ(ChildWindowFromPointEx(main_, p, CWP_SKIPINVISIBLE), Window(ui::kColumn1Clear));
     (void)box;
 }
 
@@ -110,11 +114,11 @@ TEST_F(MainWindowTest, WindowFrameSizeAndPlace) {
 }
 
 TEST_F(MainWindowTest, ControlsStartInTheirInitialState) {
-    for (const char* name : {"选择框_第一列", "选择框_第二列", "选择框_第三列", "选择框_第四列", "选择框_去重"})
-        EXPECT_EQ(GetChecked(name), std::string_view(name) == "选择框_第一列") << name;
+    for (const char* name : {ui::kColumn1Check, ui::kColumn2Check, ui::kColumn3Check, ui::kColumn4Check, ui::kDedupBox})
+        EXPECT_EQ(GetChecked(name), std::string_view(name) == ui::kColumn1Check) << name;
     for (int c = 2; c <= 4; ++c) EXPECT_FALSE(Columns().Snapshot(c).ticked);
-    EXPECT_EQ(GetText("编辑框_输出条数"), "0");
-    HWND bar = Window("进度条1");
+    EXPECT_EQ(GetText(ui::kCountBox), "0");
+    HWND bar = Window(ui::kProgressBar);
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
     EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
@@ -142,7 +146,7 @@ TEST_F(MainWindowTest, ControlsStartInTheirInitialState) {
 }
 
 TEST_F(MainWindowTest, CountBoxTakesOnlyDigitsAndMinusWhenTyped) {
-    HWND box = Window("编辑框_输出条数");
+    HWND box = Window(ui::kCountBox);
     SetFocus(box);
     SendMessageW(box, EM_SETSEL, 1, 1);
     for (wchar_t ch : std::wstring(L"a1.+-9 x２")) SendMessageW(box, WM_CHAR, ch, 0);
@@ -175,23 +179,23 @@ TEST_F(MainWindowTest, TabCyclesInOrderSkippingDisabledAndWraps) {
         EXPECT_TRUE(press(VK_TAB));
         EXPECT_EQ(GetFocus(), Window(kMainTabOrder[i % n])) << i;
     }
-    EnableWindow(Window("选择框_第一列"), FALSE);
+    EnableWindow(Window(ui::kColumn1Check), FALSE);
     press(VK_TAB);
-    EXPECT_EQ(GetFocus(), Window("编辑框_第二列"));
+    EXPECT_EQ(GetFocus(), Window(ui::kColumn2Edit));
     BYTE keys[256];
     GetKeyboardState(keys);
     keys[VK_SHIFT] = 0x80;
     SetKeyboardState(keys);
     press(VK_TAB);
-    EXPECT_EQ(GetFocus(), Window("编辑框_第一列"));
+    EXPECT_EQ(GetFocus(), Window(ui::kColumn1Edit));
     press(VK_TAB);
-    EXPECT_EQ(GetFocus(), Window("选择框_去重"));   // wraps backwards
+    EXPECT_EQ(GetFocus(), Window(ui::kDedupBox));   // wraps backwards
     keys[VK_SHIFT] = 0;
     keys[VK_CONTROL] = 0x80;   // Ctrl+Tab: taken, so no tab character, and no move
     SetKeyboardState(keys);
-    SetFocus(Window("编辑框_第一列"));
+    SetFocus(Window(ui::kColumn1Edit));
     EXPECT_TRUE(press(VK_TAB));
-    EXPECT_EQ(GetFocus(), Window("编辑框_第一列"));
+    EXPECT_EQ(GetFocus(), Window(ui::kColumn1Edit));
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
 }
@@ -199,16 +203,16 @@ TEST_F(MainWindowTest, TabCyclesInOrderSkippingDisabledAndWraps) {
 TEST_F(MainWindowTest, FocusStartsInFirstColumnAndComesBackOnActivation) {
     SetActiveWindow(main_);
     Pump();
-    EXPECT_EQ(GetFocus(), Window("编辑框_第一列"));
-    SetFocus(Window("编辑框_结果"));
+    EXPECT_EQ(GetFocus(), Window(ui::kColumn1Edit));
+    SetFocus(Window(ui::kResultBox));
     HWND other = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
                                  nullptr);
     SetActiveWindow(other);
     Pump();
-    EXPECT_NE(GetFocus(), Window("编辑框_结果"));
+    EXPECT_NE(GetFocus(), Window(ui::kResultBox));
     SetActiveWindow(main_);
     Pump();
-    EXPECT_EQ(GetFocus(), Window("编辑框_结果"));
+    EXPECT_EQ(GetFocus(), Window(ui::kResultBox));
     DestroyWindow(other);
 }
 
@@ -218,21 +222,21 @@ TEST_F(MainWindowTest, EnterOnlyInMultiLineBoxesAndEscCloses) {
         WPARAM key;
         bool taken;
     } cases[] = {
-        {"编辑框_第一列", VK_RETURN, false}, {"编辑框_结果", VK_RETURN, false}, {"编辑框_输出条数", VK_RETURN, true},
-        {"按钮_输出", VK_RETURN, true},       {"编辑框_第一列", VK_F1, true},     {"选择框_去重", 'A', false},
+        {ui::kColumn1Edit, VK_RETURN, false}, {ui::kResultBox, VK_RETURN, false}, {ui::kCountBox, VK_RETURN, true},
+        {ui::kGenerateButton, VK_RETURN, true},       {ui::kColumn1Edit, VK_F1, true},     {ui::kDedupBox, 'A', false},
     };
     for (const Case& c : cases) {
         MSG msg{Window(c.control), WM_KEYDOWN, c.key, 0, 0, {}};
         EXPECT_EQ(PreTranslateKey(msg), c.taken) << c.control << " " << c.key;
     }
     // Enter in a column box still makes a new line through the real path.
-    SetFocus(Window("编辑框_第三列"));
-    MSG enter{Window("编辑框_第三列"), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    SetFocus(Window(ui::kColumn3Edit));
+    MSG enter{Window(ui::kColumn3Edit), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
     EXPECT_FALSE(PreTranslateKey(enter));
-    SendMessageW(Window("编辑框_第三列"), WM_CHAR, L'\r', 0);
-    EXPECT_EQ(GetText("编辑框_第三列"), "\r\n");
+    SendMessageW(Window(ui::kColumn3Edit), WM_CHAR, L'\r', 0);
+    EXPECT_EQ(GetText(ui::kColumn3Edit), "\r\n");
 
-    MSG esc{Window("编辑框_第四列"), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    MSG esc{Window(ui::kColumn4Edit), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
     BYTE keys[256];
     GetKeyboardState(keys);
     keys[VK_CONTROL] = 0x80;   // Ctrl+Esc is not ours
@@ -243,7 +247,7 @@ TEST_F(MainWindowTest, EnterOnlyInMultiLineBoxesAndEscCloses) {
     EXPECT_TRUE(PreTranslateKey(esc));
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main_); }));
     EXPECT_EQ(MainWindow(), nullptr);
-    EXPECT_EQ(Window("编辑框_第一列"), nullptr);
+    EXPECT_EQ(Window(ui::kColumn1Edit), nullptr);
 }
 
 TEST_F(MainWindowTest, WorkerWritesAreCarriedOutOnTheWindowThread) {
@@ -253,12 +257,14 @@ TEST_F(MainWindowTest, WorkerWritesAreCarriedOutOnTheWindowThread) {
     std::string readBack;
     bool ran = false;
     std::thread worker([&] {
-        SetText("编辑框_第二列", "a\r\nb");
-        SetChecked("选择框_第三列", true);
-        SetProgressMax(1000);
-        SetProgressPos(250);
-        readBack = GetText("编辑框_第二列");
-        ran = OnWindowThread([&] { ranOn = GetCurrentThreadId(); });
+        ran = OnWindowThread([&] {
+            SetText(ui::kColumn2Edit, "a\r\nb");
+            SetChecked(ui::kColumn3Check, true);
+            SetProgressMax(ui::kProgressBar, 1000);
+            SetProgressPos(ui::kProgressBar, 250);
+            readBack = GetText(ui::kColumn2Edit);
+            ranOn = GetCurrentThreadId();
+        });
         done = true;
     });
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
@@ -266,11 +272,11 @@ TEST_F(MainWindowTest, WorkerWritesAreCarriedOutOnTheWindowThread) {
     EXPECT_TRUE(ran);
     EXPECT_EQ(ranOn, windowThread);
     EXPECT_EQ(readBack, "a\r\nb");
-    EXPECT_EQ(WText(Window("标签_第二列")), L"2个");
+    EXPECT_EQ(WText(Window(ui::kColumn2Label)), L"2个");
     EXPECT_EQ(Columns().List(2)->MemberCount(), 2);
     EXPECT_TRUE(Columns().Snapshot(3).ticked);
-    EXPECT_EQ(SendMessageW(Window("进度条1"), PBM_GETRANGE, FALSE, 0), 1000);
-    EXPECT_EQ(SendMessageW(Window("进度条1"), PBM_GETPOS, 0, 0), 250);
+    EXPECT_EQ(SendMessageW(Window(ui::kProgressBar), PBM_GETRANGE, FALSE, 0), 1000);
+    EXPECT_EQ(SendMessageW(Window(ui::kProgressBar), PBM_GETPOS, 0, 0), 250);
 
     // Once the window is gone a worker's call does not run.
     DestroyWindow(main_);
@@ -327,6 +333,39 @@ TEST_F(MainWindowTest, ForgedWorkerCallsRunNothing) {
     EXPECT_TRUE(workerCall()) << "a worker's call still goes through";
 }
 
+// A failure's message carries nothing: one that nobody reported shows
+// nothing, and a reported failure is told once.
+TEST_F(MainWindowTest, FailureMessageShowsOnlyWhatWasReported) {
+    yz::test::MessageBoxCloser closer;
+    for (UINT msg : {ShowFailureMessage(), UINT(WM_APP + 2)})
+        for (WPARAM wp : {WPARAM(0), WPARAM(1), WPARAM(0xDEAD)}) PostMessageW(main_, msg, wp, 0);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(closer.Count(), 0);
+    ReportFailure(Failure::OutOfMemory);
+    ReportFailure(Failure::Other);   // while one is waiting: the same action
+    PostMessageW(main_, ShowFailureMessage(), 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return closer.Count() > 0; }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(closer.Count(), 1);
+    EXPECT_EQ(closer.Last(), L"内存不足，此操作未完成");
+}
+
+// Each main window's column boxes take drops, also after an earlier main
+// window has gone.
+TEST_F(MainWindowTest, ColumnBoxesAreDropTargetsOfEveryMainWindow) {
+    for (int round = 0; round < 2; ++round) {
+        for (int c = 1; c <= 4; ++c) {
+            DropTarget* probe = new DropTarget(nullptr);
+            EXPECT_EQ(RegisterDragDrop(Window(kColumnEdit[c]), probe), DRAGDROP_E_ALREADYREGISTERED)
+                << "round " << round << ", column " << c;
+            probe->Release();
+        }
+        DestroyWindow(main_);
+        main_ = LoadMainWindow();
+        ASSERT_NE(main_, nullptr);
+    }
+}
+
 // Column change handling through the real bindings.
 TEST_F(MainWindowTest, ColumnTextGivesCountLabelAndUntick) {
     struct Case {
@@ -341,29 +380,29 @@ TEST_F(MainWindowTest, ColumnTextGivesCountLabelAndUntick) {
         {"a\nb", L"2个", true},     {"a\rb\n", L"2个", true},
     };
     for (const Case& c : cases) {
-        SetChecked("选择框_第三列", true);
-        SetText("编辑框_第三列", c.text);
-        EXPECT_EQ(WText(Window("标签_第三列")), c.label) << c.text;
-        EXPECT_EQ(GetChecked("选择框_第三列"), c.ticked) << c.text;
+        SetChecked(ui::kColumn3Check, true);
+        SetText(ui::kColumn3Edit, c.text);
+        EXPECT_EQ(WText(Window(ui::kColumn3Label)), c.label) << c.text;
+        EXPECT_EQ(GetChecked(ui::kColumn3Check), c.ticked) << c.text;
         EXPECT_EQ(Columns().Snapshot(3).ticked, c.ticked) << c.text;
     }
     // Emptying column 1 touches no include box.
-    SetText("编辑框_第一列", "");
-    EXPECT_TRUE(GetChecked("选择框_第一列"));
-    EXPECT_EQ(WText(Window("标签_第一列")), L"0个");
+    SetText(ui::kColumn1Edit, "");
+    EXPECT_TRUE(GetChecked(ui::kColumn1Check));
+    EXPECT_EQ(WText(Window(ui::kColumn1Label)), L"0个");
     // A clear button click clears its column and nothing else.
-    SetText("编辑框_第四列", "x\r\ny");
-    SetText("编辑框_第二列", "q");
-    SetChecked("选择框_第四列", true);
-    SendMessageW(Window("按钮_清空第四列"), BM_CLICK, 0, 0);
-    EXPECT_EQ(GetText("编辑框_第四列"), "");
+    SetText(ui::kColumn4Edit, "x\r\ny");
+    SetText(ui::kColumn2Edit, "q");
+    SetChecked(ui::kColumn4Check, true);
+    SendMessageW(Window(ui::kColumn4Clear), BM_CLICK, 0, 0);
+    EXPECT_EQ(GetText(ui::kColumn4Edit), "");
     EXPECT_EQ(Columns().List(4)->MemberCount(), 0);
     EXPECT_FALSE(Columns().Snapshot(4).ticked);
-    EXPECT_EQ(GetText("编辑框_第二列"), "q");
+    EXPECT_EQ(GetText(ui::kColumn2Edit), "q");
 }
 
 TEST_F(MainWindowTest, IncludeBoxStateIsMirroredWhateverChangesIt) {
-    HWND box = Window("选择框_第二列");
+    HWND box = Window(ui::kColumn2Check);
     SendMessageW(box, BM_CLICK, 0, 0);
     EXPECT_TRUE(Columns().Snapshot(2).ticked);
     SendMessageW(box, BM_SETCHECK, BST_UNCHECKED, 0);
@@ -371,9 +410,9 @@ TEST_F(MainWindowTest, IncludeBoxStateIsMirroredWhateverChangesIt) {
     SetFocus(box);
     SendMessageW(box, WM_KEYDOWN, VK_SPACE, 0x00390001);
     SendMessageW(box, WM_KEYUP, VK_SPACE, 0xC0390001);
-    EXPECT_TRUE(GetChecked("选择框_第二列"));
+    EXPECT_TRUE(GetChecked(ui::kColumn2Check));
     EXPECT_TRUE(Columns().Snapshot(2).ticked);
-    SetChecked("选择框_第二列", false);
+    SetChecked(ui::kColumn2Check, false);
     EXPECT_FALSE(Columns().Snapshot(2).ticked);
 }
 
@@ -405,14 +444,14 @@ void CountPress() { ++g_presses; }
 TEST(RuntimeEvents, SystemWriteRaisesChangeOnceAndLabelPressIsDelivered) {
     InitRuntime();
     const EventBinding events[] = {
-        {"编辑框_第一列", EventBinding::TextChanged, CountChange},
-        {"编辑框_输出条数", EventBinding::TextChanged, CountChange},
-        {"透明标签_说明", EventBinding::LeftButtonDown, CountPress},
+        {ui::kColumn1Edit, EventBinding::TextChanged, CountChange},
+        {ui::kCountBox, EventBinding::TextChanged, CountChange},
+        {ui::kHelpLink, EventBinding::LeftButtonDown, CountPress},
     };
     HWND w = LoadWindow(kMainWindow, kMainControls, static_cast<int>(std::size(kMainControls)), events,
                         static_cast<int>(std::size(events)), true);
     ASSERT_NE(w, nullptr);
-    for (const char* box : {"编辑框_第一列", "编辑框_输出条数"}) {
+    for (const char* box : {ui::kColumn1Edit, ui::kCountBox}) {
         for (const char* text : {"abc", "abc", "", ""}) {
             g_changes = 0;
             SetText(box, text);
@@ -427,7 +466,7 @@ TEST(RuntimeEvents, SystemWriteRaisesChangeOnceAndLabelPressIsDelivered) {
     }
     // The transparent label takes the mouse although a static control
     // usually lets it through, and its press raises the event once.
-    HWND label = Window("透明标签_说明");
+    HWND label = Window(ui::kHelpLink);
     RECT r;
     GetWindowRect(label, &r);
     EXPECT_EQ(WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), label);
@@ -437,20 +476,142 @@ TEST(RuntimeEvents, SystemWriteRaisesChangeOnceAndLabelPressIsDelivered) {
     DestroyWindow(w);
 }
 
+// A table of the tests' own: the runtime serves any table, and what a
+// control does beyond its kind is a property of its row.
+constexpr char kDigits[] = "t_digits";
+constexpr char kPlain[] = "t_plain";
+constexpr char kMended[] = "t_mended";
+constexpr char kKept[] = "t_kept";
+constexpr char kGreen[] = "t_green";
+constexpr char kBarA[] = "t_bar_a";
+constexpr char kBarB[] = "t_bar_b";
+constexpr char kTick[] = "t_tick";
+constexpr ControlSpec kOwnControls[] = {
+    {kDigits, Kind::Edit, "", 10, 10, 80, 20, 1, nullptr, false, kTypedDigitsOnly},
+    {kPlain, Kind::Edit, "", 10, 40, 80, 20, 2, nullptr, false},
+    {kMended, Kind::TextBox, "", 100, 10, 80, 60, 3, nullptr, false, kCrLfLines, "甲"},
+    {kKept, Kind::TextBox, "", 100, 80, 80, 60, 4, nullptr, false},
+    {kGreen, Kind::TransparentLabel, "x", 10, 70, 80, 20, 5, nullptr, false, 0, nullptr, Rgb(0, 128, 0)},
+    {kBarA, Kind::ProgressBar, "", 10, 150, 80, 10, 6, nullptr, false},
+    {kBarB, Kind::ProgressBar, "", 10, 170, 80, 10, 7, nullptr, false},
+    {kTick, Kind::CheckBox, "t", 10, 190, 80, 20, 8, nullptr, false},
+};
+constexpr WindowSpec kOwnWindow = {"t", 300, 260, nullptr};
+static_assert(NamesAndIdsAreUnique(kOwnControls) && ParentsExist(kOwnControls));
+
+HWND LoadOwnWindow(const EventBinding* events, int count) {
+    InitRuntime();
+    return LoadWindow(kOwnWindow, kOwnControls, static_cast<int>(std::size(kOwnControls)), events, count, true);
+}
+
+TEST(RuntimeTable, RowPropertiesApplyToTheirRowOnly) {
+    HWND w = LoadOwnWindow(nullptr, 0);
+    ASSERT_NE(w, nullptr);
+    for (const char* box : {kDigits, kPlain})
+        for (wchar_t ch : std::wstring(L"a1-")) SendMessageW(Window(box), WM_CHAR, ch, 0);
+    EXPECT_EQ(GetText(kDigits), "1-");
+    EXPECT_EQ(GetText(kPlain), "a1-");
+
+    SetText(kMended, "a\nb\rc");
+    SetText(kKept, "a\nb\rc");
+    EXPECT_EQ(GetText(kMended), "a\r\nb\r\nc");
+    EXPECT_EQ(GetText(kKept), "a\nb\rc");
+    ASSERT_NE(TextBoxAccessibleName(Window(kMended)), nullptr);
+    EXPECT_EQ(*TextBoxAccessibleName(Window(kMended)), L"甲");
+    EXPECT_EQ(TextBoxAccessibleName(Window(kKept)), nullptr);
+
+    // The label's parent colours it when it is drawn.
+    HDC dc = GetDC(w);
+    SetTextColor(dc, RGB(1, 2, 3));
+    EXPECT_NE(SendMessageW(w, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                           reinterpret_cast<LPARAM>(Window(kGreen))),
+              0);
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 128, 0));
+    ReleaseDC(w, dc);
+
+    // Each bar is addressed by its name.
+    SetProgressMax(kBarB, 500);
+    SetProgressPos(kBarB, 70);
+    EXPECT_EQ(SendMessageW(Window(kBarB), PBM_GETRANGE, FALSE, 0), 500);
+    EXPECT_EQ(SendMessageW(Window(kBarB), PBM_GETPOS, 0, 0), 70);
+    EXPECT_EQ(SendMessageW(Window(kBarA), PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(SendMessageW(Window(kBarA), PBM_GETPOS, 0, 0), 0);
+    DestroyWindow(w);
+}
+
+int g_clicks = 0;
+int g_checkChanges = 0;
+bool g_tickedWhenTold = false;
+void CountClick() { ++g_clicks; }
+void CountCheckChange() {
+    ++g_checkChanges;
+    g_tickedWhenTold = GetChecked(kTick);
+}
+
+TEST(RuntimeTable, CheckChangedFollowsEveryChangeOfTheState) {
+    const EventBinding events[] = {
+        {kTick, EventBinding::Click, CountClick},
+        {kTick, EventBinding::CheckChanged, CountCheckChange},
+    };
+    HWND w = LoadOwnWindow(events, static_cast<int>(std::size(events)));
+    ASSERT_NE(w, nullptr);
+    HWND tick = Window(kTick);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int clicks, changes;
+        bool ticked;
+    } steps[] = {
+        {"click", [&] { SendMessageW(tick, BM_CLICK, 0, 0); }, 1, 1, true},
+        {"BM_SETCHECK, same state", [&] { SendMessageW(tick, BM_SETCHECK, BST_CHECKED, 0); }, 1, 1, true},
+        {"BM_SETCHECK", [&] { SendMessageW(tick, BM_SETCHECK, BST_UNCHECKED, 0); }, 1, 2, false},
+        {"SetChecked", [] { SetChecked(kTick, true); }, 1, 3, true},
+        {"Space", [&] {
+             SetFocus(tick);
+             SendMessageW(tick, WM_KEYDOWN, VK_SPACE, 0x00390001);
+             SendMessageW(tick, WM_KEYUP, VK_SPACE, 0xC0390001);
+         }, 2, 4, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(g_clicks, step.clicks) << step.what;
+        EXPECT_EQ(g_checkChanges, step.changes) << step.what;
+        EXPECT_EQ(g_tickedWhenTold, step.ticked) << step.what << ": told after the change";
+    }
+    DestroyWindow(w);
+}
+
+HWND g_watchedWindow = nullptr;
+HWND g_watchedControl = nullptr;
+std::string g_destroyed;
+void WindowGoes() { g_destroyed += IsWindow(g_watchedWindow) ? "w" : "W?"; }
+void ControlGoes() { g_destroyed += IsWindow(g_watchedControl) ? "c" : "C?"; }
+
+TEST(RuntimeTable, DestroyedRunsOnceWhileTheWindowStillExists) {
+    const EventBinding events[] = {
+        {nullptr, EventBinding::Destroyed, WindowGoes},
+        {kMended, EventBinding::Destroyed, ControlGoes},
+    };
+    g_watchedWindow = LoadOwnWindow(events, static_cast<int>(std::size(events)));
+    ASSERT_NE(g_watchedWindow, nullptr);
+    g_watchedControl = Window(kMended);
+    EXPECT_EQ(g_destroyed, "");
+    DestroyWindow(g_watchedWindow);
+    EXPECT_EQ(g_destroyed, "wc");
+}
+
 std::string g_order;
 void ExitA() { g_order += 'a'; }
 void ExitB() { g_order += 'b'; }
 void BeforeC() { g_order += 'c'; }
 
 TEST(RuntimeExit, RoutinesRunOnceInRegistrationOrder) {
-    RegisterBeforeExit(BeforeC);
-    RegisterBeforeExit(BeforeC);
+    RegisterExitRoutine(BeforeC);
+    RegisterExitRoutine(BeforeC);
     RegisterExitRoutine(ExitB);
     RegisterExitRoutine(ExitA);
     RegisterExitRoutine(ExitB);
-    RunBeforeExitRoutines();
     RunExitRoutines();
-    RunBeforeExitRoutines();
     RunExitRoutines();
     EXPECT_EQ(g_order, "cba");
 }

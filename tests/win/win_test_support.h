@@ -3,8 +3,12 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/win_files.h"
 
@@ -19,17 +23,77 @@ inline void Pump() {
     }
 }
 
-// Pumps until done() or ms milliseconds have passed; gives done().
+// Handles this thread's messages one at a time until done() or ms
+// milliseconds have passed; gives done(). A timer message that comes once
+// done() holds is not handled: a run's next batch waits for the test (a
+// worker's call is served inside PeekMessage, so done() is asked again
+// before a timer hands the run its next batch).
 template <class F>
 bool PumpUntil(F done, int ms = 5000) {
     const DWORD start = GetTickCount();
-    while (!done()) {
+    for (;;) {
+        if (done()) return true;
         if (GetTickCount() - start > static_cast<DWORD>(ms)) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        Pump();
+        MSG msg;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+            continue;
+        }
+        if (msg.message == WM_TIMER && done()) return true;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
     }
-    return true;
 }
+
+// Closes this process's message boxes from another thread, keeping their
+// texts: the window thread is inside the box's modal loop meanwhile.
+class MessageBoxCloser {
+public:
+    MessageBoxCloser() : thread_([this] { Loop(); }) {}
+    ~MessageBoxCloser() {
+        stop_ = true;
+        thread_.join();
+    }
+    MessageBoxCloser(const MessageBoxCloser&) = delete;
+    MessageBoxCloser& operator=(const MessageBoxCloser&) = delete;
+    int Count() const { return count_.load(); }
+    // The i-th box's text; read once Count() says it is there.
+    std::wstring Text(int i) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return texts_.at(static_cast<std::size_t>(i));
+    }
+    std::wstring Last() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return texts_.empty() ? std::wstring() : texts_.back();
+    }
+
+private:
+    void Loop() {
+        while (!stop_) {
+            HWND box = nullptr;
+            while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr)) != nullptr) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(box, &pid);
+                if (pid != GetCurrentProcessId() || !IsWindowVisible(box)) continue;
+                wchar_t text[512] = {};
+                GetDlgItemTextW(box, 0xFFFF, text, 512);
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    texts_.push_back(text);
+                }
+                ++count_;
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+                while (IsWindow(box) && !stop_) Sleep(5);
+            }
+            Sleep(10);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::atomic<int> count_{0};
+    mutable std::mutex mutex_;
+    std::vector<std::wstring> texts_;
+    std::thread thread_;
+};
 
 // Wine's clipboard manager may hold the clipboard for a moment.
 inline bool OpenClipboardSoon(HWND owner = nullptr) {
