@@ -120,30 +120,12 @@ FileRead ReadTextFile(const std::wstring& name) {
     return result;
 }
 
-std::string ReplacedMessage(std::size_t replaced) {
-    return "文件中有" + std::to_string(replaced) + "个字符无法用GBK表示，已替换为“?”";
-}
-
 ImportPlan PlanImport(const DroppedFiles& files) {
-    ImportPlan plan;
-    if (files.names.empty()) return plan;
-    if (files.names.size() > 1) {
-        plan.action = ImportPlan::Tell;
-        plan.message = "一次只能拖入一个文件";
-        return plan;
-    }
-    // A blank name from a malformed list names no file at all.
-    FileRead read = files.names[0].empty() ? FileRead{FileRead::CannotOpen, {}} : ReadTextFile(files.names[0]);
-    if (read.status == FileRead::Ok) {
-        plan.action = ImportPlan::Write;
-        plan.text = std::move(read.text);
-        if (read.replaced != 0) plan.message = ReplacedMessage(read.replaced);
-        return plan;
-    }
-    plan.action = ImportPlan::Tell;
-    const std::string& name = files.gbkNames.empty() ? files.listText : files.gbkNames[0];
-    plan.message = (read.status == FileRead::TooLarge ? "文件太大，无法导入：" : "无法读取文件：") + name;
-    return plan;
+    const std::string& shown = files.gbkNames.empty() ? files.listText : files.gbkNames[0];
+    return PlanImport(files.names.size(), [&] {
+        // A blank name from a malformed list names no file at all.
+        return files.names[0].empty() ? FileRead{FileRead::CannotOpen, {}} : ReadTextFile(files.names[0]);
+    }, shown);
 }
 
 }  // namespace yz

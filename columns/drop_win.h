@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "columns/import_plan.h"
 #include "ui/com_object_win.h"
 
 namespace yz {
@@ -61,14 +62,6 @@ private:
     FilesHandler onFiles_;
 };
 
-// Reading a dropped file. The statuses other than Ok mean the column must be
-// kept as it is.
-struct FileRead {
-    enum Status { Ok, CannotOpen, TooLarge, ReadError } status = Ok;
-    std::string text;           // Ok: the file's text, possibly empty
-    std::size_t replaced = 0;   // Ok: characters GBK lacks, now each a "?"
-};
-
 // Opens with read access and read-write sharing, takes the whole file in one
 // read and closes it again. A UTF-8 or UTF-16 file is converted to GBK with
 // code page 936 (columns/file_text.h); the text ends at the first zero or
@@ -76,17 +69,7 @@ struct FileRead {
 // memory, is TooLarge. An empty name gives the empty text.
 FileRead ReadTextFile(const std::wstring& name);
 
-// What a drop onto a column comes to: a text that replaces the column's text,
-// a message for the user with the column kept, or nothing at all.
-struct ImportPlan {
-    enum Action { Nothing, Write, Tell } action = Nothing;
-    std::string text;     // Write: the column's new text
-    // GBK, shown titled "提示": Tell's reason, or after a Write the number of
-    // characters that had to become "?" (empty when there were none).
-    std::string message;
-};
-// The note after a drop that replaced characters GBK lacks.
-std::string ReplacedMessage(std::size_t replaced);
+// What the drop comes to (columns/import_plan.h), the one file read.
 ImportPlan PlanImport(const DroppedFiles& files);
 
 // Applies a drop to column 1..4 through the runtime: writes the column's text
