@@ -5,7 +5,9 @@
 // ui/control_table.h, the events in ui/runtime.h. The one event that comes
 // another way is a dropped file: OLE calls the drop target that
 // MainWindowCreated binds to each column box (columns/drop_win.h), which keeps
-// the dropped names in UTF-16 so that any name opens.
+// the dropped names in UTF-16 so that any name opens. The help window, which
+// kHelpLink opens, has its two rows (created, destroyed) in
+// ui/help_window_win.cpp.
 #include <iterator>
 #include <string_view>
 

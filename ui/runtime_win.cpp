@@ -73,8 +73,9 @@ WindowState* StateOf(HWND hwnd) {
 }
 
 Control* FindControl(std::string_view name) {
-    assert(IsWindowThread() && "controls are read and written on the window thread: use OnWindowThread");
-    assert(g_knownNames.count(name) && "no table has a control of this name");
+    assert((g_windowThread.load() == 0 || IsWindowThread()) &&
+           "controls are read and written on the window thread: use OnWindowThread");
+    assert((g_knownNames.empty() || g_knownNames.count(name)) && "no table loaded so far has a control of this name");
     auto it = g_byName.find(name);
     return it == g_byName.end() ? nullptr : it->second;
 }
