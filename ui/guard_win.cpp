@@ -14,7 +14,7 @@ std::atomic<int> g_state{kIdle};
 std::atomic<Failure> g_failure{Failure::Other};
 
 void Tell(Failure failure) {
-    MessageBoxW(nullptr, failure == Failure::OutOfMemory ? kOutOfMemoryText : kFailedText, L"提示",
+    MessageBoxW(nullptr, failure == Failure::OutOfMemory ? kOutOfMemoryText : kFailedText, kMessageTitle,
                 MB_OK | MB_TASKMODAL);
 }
 

@@ -14,8 +14,9 @@
 
 namespace yz::ui {
 
-// What the user is told, titled "提示". Wide, so that telling it needs no
-// memory.
+// The title of every message the program shows (ShowMessage too).
+inline constexpr wchar_t kMessageTitle[] = L"提示";
+// What the user is told. Wide, so that telling it needs no memory.
 inline constexpr wchar_t kOutOfMemoryText[] = L"内存不足，此操作未完成";
 inline constexpr wchar_t kFailedText[] = L"出现意外错误，此操作未完成";
 

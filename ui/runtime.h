@@ -140,8 +140,8 @@ bool SwitchSkin(int scheme);
 int SkinScheme();   // 0 when off
 COLORREF SkinFrameColour(int scheme);
 
-// A plain message box: OK only, no icon, no owner, task-modal, the title
-// "提示". Window thread only.
+// A plain message box: OK only, no icon, no owner, task-modal, titled with
+// the program's kMessageTitle (ui/guard_win.h). Window thread only.
 void ShowMessage(std::string_view text);
 
 }  // namespace yz::ui

@@ -248,8 +248,8 @@ LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             Control* c = ControlOfHwnd(reinterpret_cast<HWND>(lp));
             if (c && c->window == w) {
                 const WORD code = HIWORD(wp);
-                // The program's own box also reports WM_SETTEXT, whoever sent
-                // it, so a column follows every change of its text.
+                // The runtime's own text box also reports WM_SETTEXT, whoever
+                // sent it, so a handler follows every change of its text.
                 if ((code == EN_CHANGE || code == kTextBoxTextSet) && !c->suppressChange)
                     RaiseEvent(*w, c->spec, EventBinding::TextChanged);
                 else if (code == BN_CLICKED && (c->spec->kind == Kind::Button || c->spec->kind == Kind::CheckBox))
@@ -506,8 +506,9 @@ bool InitRuntime() {
         }
         path.resize(path.size() * 2);
     }
-    // The GBK form is kept for the export file's name; the wide form is cut
-    // at the same backslash so that a directory GBK cannot spell still works.
+    // The GBK form is kept for the program's own file names; the wide form is
+    // cut at the same backslash so that a directory GBK cannot spell still
+    // works.
     g_programDirectory = DirectoryOfModulePath(GbkFromWide(path));
     const size_t slash = path.find_last_of(L'\\');
     std::wstring dir = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
@@ -727,7 +728,7 @@ bool OpenClipboardWithRetry(HWND owner) {
 }
 
 void ShowMessage(std::string_view text) {
-    MessageBoxW(nullptr, WideFromGbk(text).c_str(), L"提示", MB_OK | MB_TASKMODAL);
+    MessageBoxW(nullptr, WideFromGbk(text).c_str(), kMessageTitle, MB_OK | MB_TASKMODAL);
 }
 
 }  // namespace yz::ui
