@@ -68,32 +68,54 @@ HGLOBAL LocaleBlock() {
     return nullptr;
 }
 
+// The GBK bytes and a zero.
+HGLOBAL GbkBlock(std::string_view text) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (!block) return nullptr;
+    auto* bytes = static_cast<char*>(GlobalLock(block));
+    if (!bytes) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
+    bytes[text.size()] = 0;
+    GlobalUnlock(block);
+    return block;
+}
+
+// Hands a block to the open clipboard, which owns it from then on; a block it
+// does not take is freed. False when nothing was placed.
+bool Place(UINT format, HGLOBAL block) {
+    if (!block) return false;
+    if (SetClipboardData(format, block)) return true;
+    GlobalFree(block);
+    return false;
+}
+
 }  // namespace
 
 CopyOutcome PutClipboardText(std::string_view text) {
-    if (!ui::OpenClipboardWithRetry(nullptr)) return CopyOutcome::Busy;
+    // Every block is made before the clipboard is opened: emptying it sends
+    // the previous owner a message, and while this thread waits for the answer
+    // it serves messages sent to it, which may change the text the view
+    // points into (a new run empties the result box).
+    HGLOBAL unicode = UnicodeBlock(text);
+    HGLOBAL gbk = GbkBlock(text);
+    HGLOBAL locale = LocaleBlock();
+    if (!ui::OpenClipboardWithRetry(nullptr)) {
+        for (HGLOBAL block : {unicode, gbk, locale})
+            if (block) GlobalFree(block);
+        return CopyOutcome::Busy;
+    }
     EmptyClipboard();
     // The Unicode form and the locale are placed beside the GBK bytes, so that
     // a Unicode program on a system of another language does not convert the
     // bytes with its own code page.
-    if (HGLOBAL unicode = UnicodeBlock(text))
-        if (!SetClipboardData(CF_UNICODETEXT, unicode)) GlobalFree(unicode);
-    CopyOutcome outcome = CopyOutcome::NotPlaced;
-    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1)) {
-        if (void* p = GlobalLock(block)) {
-            if (!text.empty()) std::memcpy(p, text.data(), text.size());
-            GlobalUnlock(block);
-            if (SetClipboardData(CF_TEXT, block)) {
-                outcome = CopyOutcome::Placed;  // the block is the clipboard's now
-                block = nullptr;
-            }
-        }
-        if (block) GlobalFree(block);
-    }
-    if (HGLOBAL locale = LocaleBlock())
-        if (!SetClipboardData(CF_LOCALE, locale)) GlobalFree(locale);
+    Place(CF_UNICODETEXT, unicode);
+    const bool placed = Place(CF_TEXT, gbk);
+    Place(CF_LOCALE, locale);
     CloseClipboard();
-    return outcome;
+    return placed ? CopyOutcome::Placed : CopyOutcome::NotPlaced;
 }
 
 bool WriteWholeFile(std::string_view gbkPath, std::string_view bytes) {
