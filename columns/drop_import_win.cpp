@@ -3,6 +3,7 @@
 #include <ole2.h>
 
 #include <new>
+#include <utility>
 
 #include "app/handlers.h"
 #include "columns/drop_win.h"
@@ -53,12 +54,12 @@ void UnbindColumnDropTarget(int column) {
 
 void ImportDroppedFiles(int column, const DroppedFiles& files) {
     if (column < 1 || column > 4) return;
-    const ImportPlan plan = PlanImport(files);
+    ImportPlan plan = PlanImport(files);
     switch (plan.action) {
         case ImportPlan::Write:
             // One write of the whole text; the column's change handling runs
             // once before it returns.
-            ui::SetText(ui::kColumnEdit[column], plan.text);
+            ui::TakeText(ui::kColumnEdit[column], std::move(plan.text));
             // Once, after the column shows the text with its "?"s.
             if (!plan.message.empty()) ui::ShowMessage(plan.message);
             break;

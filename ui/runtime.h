@@ -104,6 +104,9 @@ std::string GetText(std::string_view name);          // whole text, GBK
 // Writes an edit box's whole text. Its TextChanged handlers run exactly
 // once, before this returns, also when the text is unchanged.
 void SetText(std::string_view name, std::string_view text);
+// The same, taking the string over: a dropped file of megabytes goes into
+// the program's own box without another copy.
+void TakeText(std::string_view name, std::string text);
 void SetCaption(std::string_view name, std::string_view text);
 bool GetChecked(std::string_view name);
 void SetChecked(std::string_view name, bool checked);

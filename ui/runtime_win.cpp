@@ -56,9 +56,12 @@ struct WindowState {
 
 // Window thread only, except the atomics.
 std::map<std::string, Control*, std::less<>> g_byName;
+#ifndef NDEBUG
 // Every name of every table loaded so far: a name outside it is a typo, while
-// a name in it whose control is gone is simply gone.
+// a name in it whose control is gone is simply gone. Only the debug build's
+// assertion reads it.
 std::set<std::string, std::less<>> g_knownNames;
+#endif
 std::vector<WindowState*> g_windows;
 std::atomic<HWND> g_mainWindow{nullptr};
 std::atomic<DWORD> g_windowThread{0};
@@ -401,7 +404,9 @@ HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int c
     if (!RegisterWindowClass() || !RegisterTextBoxClass()) return nullptr;
     if (g_windowThread.load() == 0) g_windowThread.store(GetCurrentThreadId());
 
+#ifndef NDEBUG
     for (int i = 0; i < count; ++i) g_knownNames.emplace(controls[i].name);
+#endif
     auto* w = new WindowState;
     w->controls.resize(count);
     for (int i = 0; i < count; ++i) {
@@ -626,12 +631,18 @@ int Utf16Length(std::string_view name) {
     return c && c->hwnd ? static_cast<int>(SendMessageW(c->hwnd, WM_GETTEXTLENGTH, 0, 0)) : 0;
 }
 
-void SetText(std::string_view name, std::string_view text) {
+void SetText(std::string_view name, std::string_view text) { TakeText(name, std::string(text)); }
+
+void TakeText(std::string_view name, std::string text) {
     Control* c = FindControl(name);
     if (!c || !c->hwnd) return;
-    // The program's own box reports the write itself (kTextBoxTextSet):
-    // that one notice runs the handling, also when the text is unchanged.
-    if (SetTextBoxText(c->hwnd, std::string(text))) return;
+    // The program's own box keeps the string itself and reports the write
+    // (kTextBoxTextSet): that one notice runs the handling, also when the
+    // text is unchanged.
+    if (IsTextBox(c->hwnd)) {
+        SetTextBoxText(c->hwnd, std::move(text));
+        return;
+    }
     // A system edit box's own notice (single-line boxes send one) is not
     // a change event: the handling runs once, here.
     c->suppressChange = true;
