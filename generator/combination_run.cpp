@@ -3,7 +3,16 @@
 #include <algorithm>
 #include <array>
 
+#include "generator/result_lines.h"
+
 namespace yz {
+
+namespace {
+
+// Columns 2..4 take part in a pass when ticked and not empty; column 1 always.
+bool TakesPart(const ColumnSnapshot& s) { return s.ticked && s.list->MemberCount() >= 1; }
+
+}  // namespace
 
 struct CombinationRun::Impl {
     Impl(const ColumnStore& c, Settings s) : columns(c), settings(s), random(s.seed) {}
@@ -66,7 +75,7 @@ struct CombinationRun::Impl {
         into.append(DrawMember(*snapshots[1].list, random));
         for (int c = 2; c <= ColumnStore::kColumns; ++c) {
             const ColumnSnapshot& s = snapshots[c];
-            if (s.ticked && s.list->MemberCount() >= 1) into.append(DrawMember(*s.list, random));
+            if (TakesPart(s)) into.append(DrawMember(*s.list, random));
         }
     }
 
@@ -182,7 +191,7 @@ CombinationRun::CombinationRun(const ColumnStore& columns, Settings settings)
         std::uint64_t combinations = 1;
         for (int c = 1; c <= ColumnStore::kColumns && combinations < (1u << 30); ++c) {
             const ColumnSnapshot s = columns.Snapshot(c);
-            if (c == 1 || (s.ticked && s.list->MemberCount() >= 1))
+            if (c == 1 || TakesPart(s))
                 combinations *= static_cast<std::uint64_t>(std::max(1, s.list->MemberCount()));
         }
         const std::uint64_t passes = settings.passes > 0 ? static_cast<std::uint64_t>(settings.passes) : 0;

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "columns/column_store.h"
-#include "generator/result_lines.h"
 #include "text/word_list.h"
 
 namespace yz {

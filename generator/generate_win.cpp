@@ -78,7 +78,7 @@ void ReserveForRun(const Current& c, const BatchHandover::Batch& first) {
     if (first.passesDone <= 0 || first.passesDone >= c.passes) return;
     const double left = static_cast<double>(c.passes - first.passesDone) / first.passesDone;
     const double bytes = static_cast<double>(ResultText().size()) + left * static_cast<double>(first.text.size());
-    const double lines = static_cast<double>(SendMessageW(ui::Window(ui::kResultBox), EM_GETLINECOUNT, 0, 0)) +
+    const double lines = static_cast<double>(ResultLineCount()) +
                          left * static_cast<double>(first.lines);
     if (bytes <= kMaxReserveBytes)
         ReserveResult(static_cast<std::size_t>(bytes), static_cast<std::size_t>(lines));
@@ -140,12 +140,13 @@ struct Start {
 void StartSteps(const RunTicket& ticket, Start& start) {
     if (!IsCurrent(ticket.run)) return;
     ClearResult();
-    const std::int32_t maximum = TextToInteger(ui::GetText(kCountBox));
-    ui::SetProgressMax(ui::kProgressBar, maximum < 0 ? 0 : maximum);
+    // Read once: nothing can change the box within this one call.
+    const std::int32_t count = TextToInteger(ui::GetText(kCountBox));
+    ui::SetProgressMax(ui::kProgressBar, count < 0 ? 0 : count);
     start.settings.dedup = ui::GetChecked(kDedupBox);
     Random seeded;
     start.settings.seed = SeedRandom(seeded, GetTickCount());
-    start.settings.passes = TextToInteger(ui::GetText(kCountBox));
+    start.settings.passes = count;
     S().current = Current{ticket.run, ticket.handover, start.settings.dedup, ResultEdits(), start.settings.passes, false};
     start.ok = true;
 }

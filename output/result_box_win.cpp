@@ -29,6 +29,11 @@ bool AppendResult(std::string_view gbk) {
 
 bool ReserveResult(std::size_t bytes, std::size_t lines) { return ui::ReserveTextBoxText(Box(), bytes, lines); }
 
+std::size_t ResultLineCount() {
+    const LRESULT lines = SendMessageW(Box(), EM_GETLINECOUNT, 0, 0);
+    return lines > 0 ? static_cast<std::size_t>(lines) : 0;
+}
+
 std::uint64_t ResultEdits() { return ui::TextBoxEditCount(Box()); }
 
 void ClearResult() { ui::SetTextBoxText(Box(), std::string()); }

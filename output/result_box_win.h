@@ -20,6 +20,8 @@ bool AppendResult(std::string_view gbk);
 // moving its text on the way (a move of a hundred megabytes stalls the
 // window). False when memory ran out: nothing changed.
 bool ReserveResult(std::size_t bytes, std::size_t lines);
+// Its lines as the box lays them out (screen lines).
+std::size_t ResultLineCount();
 // Grows with every change of the box's text other than AppendResult: the
 // user's typing, paste, undo, reset, a write from another program. A run
 // keeps the value it last saw to know whether its lines were checked against

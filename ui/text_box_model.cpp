@@ -448,10 +448,10 @@ bool TextBoxModel::ReplaceSelection(std::string_view insert, bool canUndo) {
     Grow();
     std::string removed = text_.substr(s, e - s);
     // The undo record's memory is found before the text changes.
-    enum { kNone, kTypingOn, kBackspacingOn, kDeletingOn, kNew } step = kNew;
+    enum { kForgetUndo, kTypingOn, kBackspacingOn, kDeletingOn, kNew } step = kNew;
     std::string backspaced;
     if (!canUndo) {
-        step = kNone;
+        step = kForgetUndo;
     } else if (undo_.valid && removed.empty() && s == undo_.position + undo_.inserted) {
         step = kTypingOn;
     } else if (undo_.valid && insert.empty() && undo_.inserted == 0 && e == undo_.position) {
@@ -466,7 +466,7 @@ bool TextBoxModel::ReplaceSelection(std::string_view insert, bool canUndo) {
     }
     Splice(s, e, insert, removed);
     switch (step) {
-    case kNone:
+    case kForgetUndo:
         undo_ = {};
         break;
     case kTypingOn:
