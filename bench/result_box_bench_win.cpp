@@ -52,6 +52,9 @@ HWND MakeBox(HWND host) {
                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 8, 8,
                                136, 392, host, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+    // As the program's boxes: no limit (the edit box's default refuses typing
+    // past 30,000 characters).
+    SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
     return box;
 }
 

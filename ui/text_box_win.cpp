@@ -143,7 +143,10 @@ std::size_t MaxTop(const Box& box) {
     return lines > visible ? lines - visible : 0;
 }
 
-void UpdateScrollBar(Box& box) {
+// drawNow false: the bar is drawn with the next paint, for a view that moves
+// and is painted anyway (a selection set far away by another program must not
+// wait for the bar).
+void UpdateScrollBar(Box& box, bool drawNow = true) {
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
@@ -151,7 +154,8 @@ void UpdateScrollBar(Box& box) {
     si.nMax = static_cast<int>(std::min<std::size_t>(box.model.LineCount(), 0x7FFFFFFE) - 1);
     si.nPage = static_cast<UINT>(VisibleLines(box));
     si.nPos = static_cast<int>(box.top);
-    SetScrollInfo(box.hwnd, SB_VERT, &si, TRUE);
+    SetScrollInfo(box.hwnd, SB_VERT, &si, drawNow);
+    if (!drawNow) RedrawWindow(box.hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
 }
 
 // Top left of the character at offset in client coordinates; the line may
@@ -229,11 +233,12 @@ void PlaceCaret(Box& box) {
 
 void ScrollTo(Box& box, std::size_t top) {
     top = std::min(top, MaxTop(box));
-    if (top != box.top) {
+    const bool moved = top != box.top;
+    if (moved) {
         box.top = top;
         InvalidateRect(box.hwnd, nullptr, FALSE);
     }
-    UpdateScrollBar(box);
+    UpdateScrollBar(box, !moved);
     PlaceCaret(box);
 }
 
@@ -1332,24 +1337,29 @@ bool IsTextBox(HWND hwnd) {
     return hwnd && GetClassNameW(hwnd, cls, 32) && lstrcmpW(cls, kTextBoxClass) == 0;
 }
 
+namespace {
+
+// The box behind a handle from outside; nullptr for any other window.
+Box* TextBoxOf(HWND hwnd) { return IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr; }
+
+}  // namespace
+
 const std::string* TextBoxText(HWND hwnd) {
-    if (!IsTextBox(hwnd)) return nullptr;
-    Box* box = BoxOf(hwnd);
+    Box* box = TextBoxOf(hwnd);
     return box ? &box->model.Text() : nullptr;
 }
 
 void SetTextBoxAccessibleName(HWND hwnd, std::wstring name) {
-    if (Box* box = IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr) box->accessibleName = std::move(name);
+    if (Box* box = TextBoxOf(hwnd)) box->accessibleName = std::move(name);
 }
 
 const std::wstring* TextBoxAccessibleName(HWND hwnd) {
-    Box* box = IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr;
+    Box* box = TextBoxOf(hwnd);
     return box && !box->accessibleName.empty() ? &box->accessibleName : nullptr;
 }
 
 bool SetTextBoxText(HWND hwnd, std::string text) {
-    if (!IsTextBox(hwnd)) return false;
-    Box* box = BoxOf(hwnd);
+    Box* box = TextBoxOf(hwnd);
     if (!box) return false;
     box->model.SetText(Incoming(hwnd, std::move(text)));
     TextReplaced(*box);
@@ -1357,7 +1367,7 @@ bool SetTextBoxText(HWND hwnd, std::string text) {
 }
 
 bool AppendTextBoxText(HWND hwnd, std::string_view gbk) {
-    Box* box = IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr;
+    Box* box = TextBoxOf(hwnd);
     if (!box) return false;
     TextBoxModel& m = box->model;
     // What is appended can change the last lines before it (blanks hanging
@@ -1377,7 +1387,7 @@ bool AppendTextBoxText(HWND hwnd, std::string_view gbk) {
 }
 
 bool ReserveTextBoxText(HWND hwnd, std::size_t bytes, std::size_t lines) {
-    Box* box = IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr;
+    Box* box = TextBoxOf(hwnd);
     if (!box) return false;
     try {
         box->model.Reserve(bytes, lines);
@@ -1388,7 +1398,7 @@ bool ReserveTextBoxText(HWND hwnd, std::size_t bytes, std::size_t lines) {
 }
 
 std::uint64_t TextBoxEditCount(HWND hwnd) {
-    Box* box = IsTextBox(hwnd) ? BoxOf(hwnd) : nullptr;
+    Box* box = TextBoxOf(hwnd);
     return box ? box->edits : 0;
 }
 
