@@ -94,7 +94,9 @@ TEST(ForeignInput, ShortTextBuffersAreFilledWithinTheirSize) {
             const size_t fits = size == 0 ? 0 : std::min(size - 1, text.size());
             EXPECT_EQ(got, fits);
             EXPECT_EQ(std::wstring(buf.data(), fits), text.substr(0, fits));
-            if (size > 0) EXPECT_EQ(buf[fits], L'\0');
+            if (size > 0) {
+                EXPECT_EQ(buf[fits], L'\0');
+            }
             for (size_t i = size; i < buf.size(); ++i) ASSERT_EQ(buf[i], kUntouched) << "unit " << i;
         }
         // The ANSI form: no more bytes than the buffer, a prefix of the GBK text.
