@@ -53,6 +53,7 @@ void WordList::Split() {
             start = cr + 2;
             i = start;
         } else {
+            if (atStart) wholeChars_ = false;  // a lone CR starts a character
             // A CR cannot lead: it ends a character whether trail or alone.
             i = cr + 1;
         }
@@ -62,17 +63,15 @@ void WordList::Split() {
         starts_.push_back(static_cast<std::uint32_t>(start));
         ends_.push_back(static_cast<std::uint32_t>(n));
     }
-}
-
-std::string_view WordList::Member(std::int32_t pos) const {
-    if (pos < 1 || pos > MemberCount()) return {};
-    const std::size_t k = static_cast<std::size_t>(pos - 1);
-    return std::string_view(bytes_.data() + starts_[k], ends_[k] - starts_[k]);
-}
-
-int Random::NextRandom() {
-    state_ = state_ * 214013u + 2531011u;
-    return static_cast<int>((state_ >> 16) & 0x7FFFu);
+    modulo_ = FastModulo(static_cast<std::uint32_t>(starts_.size()));
+    // The last byte, which the loop leaves out, may be a lone CR; and the
+    // text may end inside a character.
+    if (known < n) {
+        std::size_t j = n - 1;
+        while (j > known && IsLeadByte(static_cast<unsigned char>(p[j - 1]))) --j;
+        const bool lastStarts = ((n - 1 - j) & 1u) == 0;
+        if (lastStarts && (p[n - 1] == '\r' || IsLeadByte(static_cast<unsigned char>(p[n - 1])))) wholeChars_ = false;
+    }
 }
 
 namespace {
@@ -97,26 +96,5 @@ std::uint32_t SeedRandom(Random& random, std::uint32_t tickCount) {
 }
 
 void ResetSeedOffsetForTest(std::uint32_t value) { g_seedOffset.store(value); }
-
-std::int32_t DrawPosition(std::int32_t memberCount, Random& random) {
-    if (memberCount <= 1) return memberCount < 1 ? 0 : 1;
-    const std::uint32_t n = static_cast<std::uint32_t>(memberCount);
-    if (n <= 32768u) {
-        return static_cast<std::int32_t>(1u + static_cast<std::uint32_t>(random.NextRandom()) % n);
-    }
-    // One output has only 15 bits; two give 30, so every member of a long
-    // list can be drawn (the bias of the modulo is below n / 2^30).
-    const std::uint32_t a = static_cast<std::uint32_t>(random.NextRandom());
-    const std::uint32_t b = static_cast<std::uint32_t>(random.NextRandom());
-    return static_cast<std::int32_t>(1u + ((a << 15) | b) % n);
-}
-
-std::string_view DrawMember(const WordList& list, Random& random) {
-    const std::int32_t n = list.MemberCount();
-    if (n < 1) return {};  // nothing to draw; no number is taken
-    const std::int32_t pos = DrawPosition(n, random);
-    if (pos < 1 || pos > n) return {};
-    return list.Member(pos);
-}
 
 }  // namespace yz

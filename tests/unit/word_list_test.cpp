@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -64,6 +66,56 @@ TEST(WordListFromText, CutsAtCrLfOnly) {
         owned.reserve(owned.size() * 2 + 64);
         const WordList taken = WordList::FromText(std::move(owned));
         EXPECT_EQ(Members(taken), c.members) << testing::PrintToString(c.text);
+    }
+}
+
+// The walk a line's reader makes: whole characters, no CR where one starts.
+bool WalksWhole(std::string_view member) {
+    std::size_t i = 0;
+    while (i < member.size()) {
+        const unsigned char b = static_cast<unsigned char>(member[i]);
+        if (b == '\r') return false;
+        i += (b >= 0x81 && b <= 0xFE) ? 2 : 1;
+    }
+    return i == member.size();
+}
+
+// WholeChars() says what walking every member would, for named cases and
+// for random texts of the bytes that matter (CR, LF, lead bytes, others).
+TEST(WordListFromText, WholeCharsAgreesWithWalkingEveryMember) {
+    const struct {
+        std::string text;
+        bool whole;
+    } cases[] = {
+        {"", true},
+        {"a\r\nb\r\n", true},
+        {"\xC6\xBB\r\n\xB9\xFB", true},
+        {"a\r\r\nb", false},              // «a\r»: a lone CR
+        {"x\r", false},                     // a lone CR as the last byte
+        {"ab\x81", false},                  // ends inside a character
+        {"a\r\n\x81", false},
+        {"\x81\r", true},                   // the CR is a trail byte
+        {"\x81\r\r\nb", true},
+        {"\x81\x82\x83\r\nb", true},       // one member, its CR a trail byte
+        {"\x81\x82\x83", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WordListFromText(c.text).WholeChars(), c.whole) << testing::PrintToString(c.text);
+    }
+    const char alphabet[] = {'a', '\r', '\n', '\x81', '\xFE', '\xFF'};
+    std::uint32_t x = 12345;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        x = x * 1103515245u + 12345u;
+        const int length = static_cast<int>((x >> 16) % 9);
+        for (int i = 0; i < length; ++i) {
+            x = x * 1103515245u + 12345u;
+            text += alphabet[(x >> 16) % sizeof alphabet];
+        }
+        const WordList list = WordListFromText(text);
+        bool whole = true;
+        for (std::int32_t m = 1; m <= list.MemberCount(); ++m) whole = whole && WalksWhole(list.Member(m));
+        ASSERT_EQ(list.WholeChars(), whole) << testing::PrintToString(text);
     }
 }
 
@@ -179,6 +231,21 @@ TEST(DrawPosition, SmallListsOverEveryOutputValue) {
     // 32768 members: every output picks its own member, the last one included.
     Random top = YieldingNext(32767);
     EXPECT_EQ(DrawPosition(32768, top), 32768);
+}
+
+TEST(FastModulo, EqualsTheRemainder) {
+    const std::uint32_t divisors[] = {1, 2, 3, 7, 10, 32767, 32768, 32769, 40000, 65537,
+                                      (1u << 30) - 1, 1u << 30, 0x7FFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    std::uint32_t x = 99;
+    for (std::uint32_t d : divisors) {
+        const FastModulo mod(d);
+        std::vector<std::uint32_t> values = {0, 1, d - 1, d, d + 1, 2 * d - 1, 32767, (1u << 30) - 1, 0xFFFFFFFFu};
+        for (int i = 0; i < 2000; ++i) {
+            x = x * 1103515245u + 12345u;
+            values.push_back(x);
+        }
+        for (std::uint32_t a : values) ASSERT_EQ(mod.Of(a), a % d) << a << " % " << d;
+    }
 }
 
 TEST(DrawPosition, NumbersTakenFromTheGenerator) {
