@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "generator/line_buffer.h"
+#include "generator/line_hash.h"
 #include "generator/result_lines.h"
 
 namespace yz {
@@ -33,7 +35,7 @@ struct CombinationRun::Impl {
     ResultLines::Checkpoint saved;
     std::uint64_t saves = 0;
     bool savedValid = false;
-    std::string line;                    // the pass's line, reused
+    LineBuffer line;                     // the pass's line, reused
 
     // With de-duplication the passes are drawn ahead of their look-up in
     // groups: a group's table slots are asked for together, a group later the
@@ -46,9 +48,10 @@ struct CombinationRun::Impl {
     static constexpr int kGroup = 16;
     static constexpr int kAhead = 4 * kGroup;  // room for three groups; a power of two
     struct Ahead {
-        std::string line;
+        LineBuffer line;
         std::uint32_t hash = 0;
         std::uint32_t randomBefore = 0;
+        bool wholeChars = false;
     };
     std::array<Ahead, kAhead> ahead;
     int aheadFirst = 0;
@@ -69,14 +72,22 @@ struct CombinationRun::Impl {
     }
 
     // Draws column 1, then each of columns 2..4 that takes part, in order;
-    // a column that takes no part takes no number.
-    void MakeLine(std::string& into) {
-        into.clear();
-        into.append(DrawMember(*snapshots[1].list, random));
-        for (int c = 2; c <= ColumnStore::kColumns; ++c) {
+    // a column that takes no part takes no number. The line ends in CR LF, so
+    // that it goes to the output in one piece. Gives whether the line is
+    // whole characters without a CR (see WordList::WholeChars).
+    bool MakeLine(LineBuffer& into) {
+        into.Clear();
+        bool whole = true;
+        for (int c = 1; c <= ColumnStore::kColumns; ++c) {
             const ColumnSnapshot& s = snapshots[c];
-            if (TakesPart(s)) into.append(DrawMember(*s.list, random));
+            if (c == 1 || TakesPart(s)) {
+                const WordList& list = *s.list;
+                into.Append(DrawMember(list, random), list.BytesEnd());
+                whole = whole && list.WholeChars();
+            }
         }
+        into.AppendCrLf();
+        return whole;
     }
 
     Batch NextPlain(std::string& out, std::int32_t maxPasses, std::size_t maxLines, std::size_t maxBytes);
@@ -110,13 +121,13 @@ CombinationRun::Batch CombinationRun::Impl::NextPlain(std::string& out, std::int
         Refresh();
         const std::uint32_t before = random.State();
         MakeLine(line);
-        if (OverBytes(batch, out, line.size(), maxBytes)) {
+        const std::string_view made = line.View();
+        if (OverBytes(batch, out, made.size() - 2, maxBytes)) {
             random.SetState(before);
             batch.stop = Stop::Bytes;
             break;
         }
-        out.append(line);
-        out.append("\r\n", 2);
+        out.append(made);
         ++batch.lines;
         ++passesDone;
         ++batch.passes;
@@ -135,13 +146,13 @@ CombinationRun::Batch CombinationRun::Impl::NextDedup(std::string& out, std::int
         Ahead& a = ahead[static_cast<std::size_t>(aheadFirst)];
         // The byte check comes before the look-up so that the set changes
         // only with `out`; a pass put back here is made again next call.
-        if (OverBytes(batch, out, a.line.size(), maxBytes)) {
+        const std::string_view made = a.line.View();
+        if (OverBytes(batch, out, made.size() - 2, maxBytes)) {
             batch.stop = Stop::Bytes;
             break;
         }
-        if (lines->AppendIfAbsent(a.line, a.hash)) {
-            out.append(a.line);
-            out.append("\r\n", 2);
+        if (lines->AppendIfAbsent(made.substr(0, made.size() - 2), a.hash, a.wholeChars)) {
+            out.append(made);
             ++batch.lines;
         }
         aheadFirst = (aheadFirst + 1) & (kAhead - 1);
@@ -165,8 +176,9 @@ void CombinationRun::Impl::DrawAhead(const Batch& batch, std::int32_t maxPasses)
         Ahead& a = AheadAt(aheadCount);
         Refresh();
         a.randomBefore = random.State();
-        MakeLine(a.line);
-        a.hash = ResultLines::Hash(a.line);
+        a.wholeChars = MakeLine(a.line);
+        const std::string_view made = a.line.View();
+        a.hash = HashLine(made.substr(0, made.size() - 2));
         ++aheadCount;
     }
     for (int i = before; i < aheadCount; ++i) lines->Prefetch(AheadAt(i).hash);

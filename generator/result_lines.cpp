@@ -1,72 +1,22 @@
 // ResultLines: the set of the result box's whole lines.
 //
-// The lines live one after another in an arena of fixed blocks; an
-// open-addressing table finds them, holding short lines itself. Nothing is
+// An open-addressing table finds the lines and holds short ones itself;
+// longer ones live one after another in an arena of fixed blocks. Nothing is
 // allocated per line, so millions of lines cost the blocks and one table.
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
 
+#include "generator/line_hash.h"
 #include "generator/result_lines.h"
 #include "text/text.h"
 
 namespace yz {
 
-namespace {
-
-std::uint64_t Load64(const unsigned char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-std::uint64_t Mix(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 33;
-    return h;
-}
-
-std::uint32_t Load32(const unsigned char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// Up to 8 bytes of p, in order, the rest zero; fixed-size loads only (a
-// memcpy of a variable size is a call), overlapping within the n bytes.
-std::uint64_t LoadUpTo8(const unsigned char* p, std::size_t n) {
-    if (n >= 4) {
-        const std::uint64_t high = static_cast<std::uint64_t>(Load32(p + n - 4)) >> (8 * (8 - n));
-        return Load32(p) | (high << 32);
-    }
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-    return v;
-}
-
-// Eight bytes a step, the last step overlapping the one before; only the
-// table's own consistency depends on it.
-std::uint32_t HashBytes(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(n) * 0xC2B2AE3D27D4EB4Full);
-    if (n <= 8) {
-        h ^= LoadUpTo8(p, n);
-    } else {
-        for (std::size_t i = 0; i + 8 < n; i += 8) {
-            h = (h ^ Load64(p + i)) * 0x9E3779B97F4A7C15ull;
-            h ^= h >> 29;
-        }
-        h ^= Load64(p + n - 8) * 0xC2B2AE3D27D4EB4Full;
-    }
-    return static_cast<std::uint32_t>(Mix(h));
-}
-
-}  // namespace
+using line_hash::Load32;
+using line_hash::Load64;
+using line_hash::LoadUpTo8;
 
 struct ResultLines::Impl {
     // A slot holds a line of up to 12 bytes itself, so looking such a line
@@ -107,16 +57,15 @@ struct ResultLines::Impl {
         if ((key.tag & 0xF) == kLongKind) return Equal(s.high, line);
         return key.low == s.low && key.high == s.high;
     }
-    // The arena: blocks of 1 MB, each line stored as its 32-bit length and its
-    // bytes, never across blocks. A ref is block number * 1 MB + offset, so
-    // blocks are never moved (no big copies, no demand for one huge piece of
+    // The arena of lines too long for a slot: blocks of 1 MB, each line
+    // stored as its 32-bit length and its bytes, never across blocks. A ref
+    // is block number * 1 MB + offset, so blocks are never moved (no big copies, no demand for one huge piece of
     // address space in a 32-bit process).
     static constexpr std::uint32_t kBlockBits = 20;
     static constexpr std::uint32_t kBlock = 1u << kBlockBits;
     static constexpr std::size_t kMaxBlocks = 4096;  // refs stay below 4 GB
 
     std::vector<std::unique_ptr<char[]>> blocks;
-    std::vector<std::uint32_t> ends;  // bytes used in each block
     std::uint32_t used = 0;    // bytes used in the last block
     std::vector<Slot> slots;   // power-of-two size, or empty
     std::size_t minSlots = 0;  // from Reserve: the size the table starts at
@@ -131,12 +80,17 @@ struct ResultLines::Impl {
     std::string tail;
     bool afterLead = false;
     bool pendingCr = false;
-    std::uint64_t generation = 0;  // grows with every Reset
+    // The slots filled since the latest Save, for Rollback; kept only while
+    // that checkpoint may still be wanted, so a run without one logs nothing.
+    std::vector<Slot> log;
+    bool logging = false;
+    std::uint64_t saves = 0;  // grows with every Save and Reset
 
     void Clear() {
-        ++generation;
+        ++saves;
+        logging = false;
+        log.clear();
         blocks.clear();
-        ends.clear();
         used = 0;
         std::vector<Slot>().swap(slots);
         count = 0;
@@ -158,16 +112,18 @@ struct ResultLines::Impl {
         return length == line.size() && std::memcmp(p + sizeof length, line.data(), line.size()) == 0;
     }
 
-    bool Find(std::string_view line, std::uint32_t hash) const { return Find(line, hash, KeyOf(line, hash)); }
-    bool Find(std::string_view line, std::uint32_t hash, const Slot& key) const {
+    // The slot holding the line, or the free slot where it would go.
+    std::size_t Probe(std::string_view line, std::uint32_t hash, const Slot& key) const {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t i = Home(hash, mask);
+        while (slots[i].tag != 0 && !Holds(slots[i], line, key)) i = (i + 1) & mask;
+        return i;
+    }
+
+    bool Find(std::string_view line, std::uint32_t hash) const {
         if (!overflow.empty() && overflow.count(std::string(line)) != 0) return true;
         if (slots.empty()) return false;
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = Home(hash, mask);; i = (i + 1) & mask) {
-            const Slot& s = slots[i];
-            if (s.tag == 0) return false;
-            if (Holds(s, line, key)) return true;
-        }
+        return slots[Probe(line, hash, KeyOf(line, hash))].tag != 0;
     }
 
     // Starts fetching the stored line that the hash's first slot names.
@@ -195,15 +151,15 @@ struct ResultLines::Impl {
         }
     }
 
-    // The ref of a new copy of the line in the arena, or 0 when it does not fit.
-    std::uint32_t Store(std::string_view line, const Slot& key) {
+    // The ref of a new copy of a long line in the arena, or 0 when it does
+    // not fit.
+    std::uint32_t Store(std::string_view line) {
         const std::size_t need = sizeof(std::uint32_t) + line.size();
         if (need > kBlock) return 0;
         if (blocks.empty() || used + need > kBlock) {
             if (blocks.size() >= kMaxBlocks) return 0;
             blocks.push_back(std::unique_ptr<char[]>(new char[kBlock]));
-            ends.push_back(0);
-            // Ref 0 marks the free slot: the first block starts at 4.
+            // Ref 0 marks no line: the first block starts at 4.
             used = blocks.size() == 1 ? 4 : 0;
             if (used + need > kBlock) return 0;
         }
@@ -211,109 +167,79 @@ struct ResultLines::Impl {
         char* p = blocks.back().get() + used;
         const std::uint32_t length = static_cast<std::uint32_t>(line.size());
         std::memcpy(p, &length, sizeof length);
-        if (line.size() <= kInline && used + sizeof length + kInline <= kBlock) {
-            // The packed key holds a short line: fixed-size copies, no call.
-            // The bytes past the line are scratch until the next line.
-            std::memcpy(p + sizeof length, &key.low, sizeof key.low);
-            std::memcpy(p + sizeof length + sizeof key.low, &key.high, sizeof key.high);
-        } else if (!line.empty()) {
-            std::memcpy(p + sizeof length, line.data(), line.size());
-        }
+        std::memcpy(p + sizeof length, line.data(), line.size());
         used += static_cast<std::uint32_t>(need);
-        ends.back() = used;
         return ref;
     }
 
-    // The slot of a stored line.
-    static Slot Placed(std::string_view line, std::uint32_t hash, std::uint32_t ref) {
-        Slot s = KeyOf(line, hash);
-        if (line.size() > kInline) s.high = ref;
-        return s;
+    // Room for one more line at three quarters full, made before a probe so
+    // that the free slot it finds stays where the line goes.
+    void MakeRoom() {
+        if ((count + 1) * 4 > slots.size() * 3) Grow();
     }
 
-    void Insert(std::string_view line, std::uint32_t hash) { Insert(line, hash, KeyOf(line, hash)); }
-    void Insert(std::string_view line, std::uint32_t hash, Slot key) {
-        const std::uint32_t ref = Store(line, key);
-        if (ref == 0) {
-            const auto placed = overflow.emplace(line);
-            if (placed.second) overflowOrder.push_back(&*placed.first);
-            return;
+    // The line, not in the set, goes into free slot i (found by Probe after
+    // MakeRoom) or, when the arena cannot take it, into the overflow.
+    void Place(std::size_t i, std::string_view line, Slot key) {
+        if (line.size() > kInline) {
+            key.high = Store(line);
+            if (key.high == 0) {
+                const auto placed = overflow.emplace(line);
+                if (placed.second) overflowOrder.push_back(&*placed.first);
+                return;
+            }
         }
-        if ((count + 1) * 4 > slots.size() * 3) Grow();
-        const std::size_t mask = slots.size() - 1;
-        std::size_t i = Home(hash, mask);
-        while (slots[i].tag != 0) i = (i + 1) & mask;
-        if (line.size() > kInline) key.high = ref;
+        if (logging) log.push_back(key);
         slots[i] = key;
         ++count;
     }
 
-    // Calls f(ref, line) for every line stored from (block, offset) on.
-    template <typename F>
-    void ForEachStored(std::size_t block, std::uint32_t offset, F f) const {
-        for (std::size_t b = block; b < blocks.size(); ++b) {
-            std::uint32_t o = b == block ? offset : 0;
-            if (b == 0 && o < 4) o = 4;
-            while (o < ends[b]) {
-                const char* p = blocks[b].get() + o;
-                std::uint32_t length;
-                std::memcpy(&length, p, sizeof length);
-                f(static_cast<std::uint32_t>(b << kBlockBits) | o, std::string_view(p + sizeof length, length));
-                o += static_cast<std::uint32_t>(sizeof length) + length;
-            }
-        }
+    void Insert(std::string_view line, std::uint32_t hash) {
+        MakeRoom();
+        const Slot key = KeyOf(line, hash);
+        Place(Probe(line, hash, key), line, key);
     }
 
-    Checkpoint Save() const {
+    // Empties the slot that holds exactly this key, moving later entries of
+    // its probe run back so that every entry stays reachable from its home.
+    void Remove(const Slot& key) {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t i = Home(key.tag, mask);
+        while (!(slots[i].tag == key.tag && slots[i].high == key.high && slots[i].low == key.low))
+            i = (i + 1) & mask;
+        for (std::size_t j = (i + 1) & mask; slots[j].tag != 0; j = (j + 1) & mask) {
+            // Entry j may fill the hole at i when its home is not within (i, j].
+            const std::size_t home = Home(slots[j].tag, mask);
+            if (((j - home) & mask) >= ((j - i) & mask)) {
+                slots[i] = slots[j];
+                i = j;
+            }
+        }
+        slots[i] = Slot{};
+        --count;
+    }
+
+    Checkpoint Save() {
+        ++saves;
+        logging = true;
+        log.clear();
         Checkpoint c;
         c.blocks = blocks.size();
         c.used = used;
-        c.slots = slots.size();
         c.overflow = overflowOrder.size();
         c.tail = tail;
         c.afterLead = afterLead;
         c.pendingCr = pendingCr;
-        c.generation = generation;
+        c.save = saves;
         return c;
     }
 
     void Rollback(const Checkpoint& c) {
-        if (c.generation != generation) return;  // a Reset came in between
-        const std::size_t from = c.blocks == 0 ? 0 : c.blocks - 1;
-        const std::uint32_t offset = c.blocks == 0 ? 0 : c.used;
-        if (slots.size() == c.slots) {
-            // Taking the newest lines out newest first leaves the table as it
-            // was before they came: each sits at the end of its probe run.
-            std::vector<std::uint32_t> refs;
-            ForEachStored(from, offset, [&](std::uint32_t ref, std::string_view) { refs.push_back(ref); });
-            const std::size_t mask = slots.size() - 1;
-            for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
-                const char* p = At(*it);
-                std::uint32_t length;
-                std::memcpy(&length, p, sizeof length);
-                const std::string_view line(p + sizeof length, length);
-                const std::uint32_t hash = HashBytes(line);
-                const Slot key = KeyOf(line, hash);
-                std::size_t i = Home(hash, mask);
-                while (!Holds(slots[i], line, key)) i = (i + 1) & mask;
-                slots[i] = Slot{};
-                --count;
-            }
-            Truncate(c);
-        } else {
-            // The table grew since: build it again from what stays.
-            Truncate(c);
-            std::fill(slots.begin(), slots.end(), Slot{});
-            count = 0;
-            const std::size_t mask = slots.size() - 1;
-            ForEachStored(0, 0, [&](std::uint32_t ref, std::string_view line) {
-                const std::uint32_t hash = HashBytes(line);
-                std::size_t i = Home(hash, mask);
-                while (slots[i].tag != 0) i = (i + 1) & mask;
-                slots[i] = Placed(line, hash, ref);
-                ++count;
-            });
-        }
+        if (c.save != saves) return;  // not the latest Save, or a Reset came since
+        for (auto it = log.rbegin(); it != log.rend(); ++it) Remove(*it);
+        log.clear();
+        blocks.resize(c.blocks);
+        used = c.used;
         while (overflowOrder.size() > c.overflow) {
             overflow.erase(*overflowOrder.back());
             overflowOrder.pop_back();
@@ -323,16 +249,9 @@ struct ResultLines::Impl {
         pendingCr = c.pendingCr;
     }
 
-    void Truncate(const Checkpoint& c) {
-        blocks.resize(c.blocks);
-        ends.resize(c.blocks);
-        used = c.used;
-        if (!ends.empty()) ends.back() = used;
-    }
-
     // A complete line; kept once.
     void AddComplete(std::string_view line) {
-        const std::uint32_t hash = HashBytes(line);
+        const std::uint32_t hash = HashLine(line);
         if (!Find(line, hash)) Insert(line, hash);
     }
 
@@ -380,13 +299,14 @@ struct ResultLines::Impl {
 
     bool Contains(std::string_view line) const {
         if (!tail.empty() && line == std::string_view(tail)) return true;
-        return Find(line, HashBytes(line));
+        return Find(line, HashLine(line));
     }
 
     // True when line followed by CR LF is one whole line by itself: nothing
     // pending, no CR in it, and it does not end inside a character.
-    bool Standalone(std::string_view line) const {
+    bool Standalone(std::string_view line, bool wholeChars) const {
         if (!tail.empty() || afterLead || pendingCr) return false;
+        if (wholeChars) return true;
         std::size_t i = 0;
         const std::size_t n = line.size();
         while (i < n) {
@@ -398,7 +318,7 @@ struct ResultLines::Impl {
     }
 
     void Append(std::string_view line) {
-        if (Standalone(line)) {
+        if (Standalone(line, false)) {
             AddComplete(line);
             return;
         }
@@ -406,12 +326,16 @@ struct ResultLines::Impl {
         Feed(std::string_view("\r\n", 2));
     }
 
-    // Contains and Append in one, hashing the line once in the common case.
-    bool AppendIfAbsent(std::string_view line, std::uint32_t hash) {
-        if (Standalone(line)) {
+    // Contains and Append in one, hashing the line once and probing the
+    // table once in the common case.
+    bool AppendIfAbsent(std::string_view line, std::uint32_t hash, bool wholeChars) {
+        if (Standalone(line, wholeChars)) {
+            if (!overflow.empty() && overflow.count(std::string(line)) != 0) return false;
+            MakeRoom();
             const Slot key = KeyOf(line, hash);
-            if (Find(line, hash, key)) return false;
-            Insert(line, hash, key);
+            const std::size_t i = Probe(line, hash, key);
+            if (slots[i].tag != 0) return false;
+            Place(i, line, key);
             return true;
         }
         if (Contains(line)) return false;
@@ -422,6 +346,7 @@ struct ResultLines::Impl {
 };
 
 ResultLines::ResultLines() : impl_(std::make_unique<Impl>()) {}
+ResultLines::~ResultLines() = default;
 
 void ResultLines::Reserve(std::size_t lines) {
     Impl& d = *impl_;
@@ -434,7 +359,6 @@ void ResultLines::Reserve(std::size_t lines) {
     d.minSlots = std::max(d.minSlots, size);
     if (!d.slots.empty() && d.slots.size() < size) d.Rehash(size);
 }
-ResultLines::~ResultLines() = default;
 
 void ResultLines::Reset(std::string_view boxText) {
     impl_->Clear();
@@ -445,9 +369,9 @@ bool ResultLines::Contains(std::string_view line) const { return impl_->Contains
 
 void ResultLines::Append(std::string_view line) { impl_->Append(line); }
 
-bool ResultLines::AppendIfAbsent(std::string_view line) { return impl_->AppendIfAbsent(line, HashBytes(line)); }
-
-std::uint32_t ResultLines::Hash(std::string_view line) { return HashBytes(line); }
+bool ResultLines::AppendIfAbsent(std::string_view line) {
+    return impl_->AppendIfAbsent(line, HashLine(line), false);
+}
 
 void ResultLines::Prefetch(std::uint32_t hash) const {
     const Impl& d = *impl_;
@@ -459,18 +383,18 @@ void ResultLines::Prefetch(std::uint32_t hash) const {
 
 void ResultLines::PrefetchLine(std::uint32_t hash) const { impl_->PrefetchLine(hash); }
 
-ResultLines::Checkpoint ResultLines::Save() const { return impl_->Save(); }
+ResultLines::Checkpoint ResultLines::Save() { return impl_->Save(); }
 
 void ResultLines::Rollback(const Checkpoint& checkpoint) { impl_->Rollback(checkpoint); }
 
-bool ResultLines::AppendIfAbsent(std::string_view line, std::uint32_t hash) {
-    return impl_->AppendIfAbsent(line, hash);
+bool ResultLines::AppendIfAbsent(std::string_view line, std::uint32_t hash, bool wholeChars) {
+    return impl_->AppendIfAbsent(line, hash, wholeChars);
 }
 
 std::size_t ResultLines::LineCount() const {
     const Impl& d = *impl_;
     std::size_t n = d.count + d.overflow.size();
-    if (!d.tail.empty() && !d.Find(d.tail, HashBytes(d.tail))) ++n;
+    if (!d.tail.empty() && !d.Find(d.tail, HashLine(d.tail))) ++n;
     return n;
 }
 

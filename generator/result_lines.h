@@ -30,26 +30,27 @@ public:
     void Append(std::string_view line);
     // Append unless Contains; true when appended.
     bool AppendIfAbsent(std::string_view line);
-    // The same with the line's Hash() known. Prefetch(hash) asks for the
+    // The same with the line's HashLine() known. wholeChars says the caller
+    // knows the line holds no CR where a character starts and ends where a
+    // character ends, so it need not walk it. Prefetch(hash) asks for the
     // table's memory ahead and, a little later, PrefetchLine(hash) for the
     // stored line that may match, so a run can look several lines up at once.
-    static std::uint32_t Hash(std::string_view line);
     void Prefetch(std::uint32_t hash) const;
     void PrefetchLine(std::uint32_t hash) const;
-    bool AppendIfAbsent(std::string_view line, std::uint32_t hash);
-    // A point to go back to: Rollback forgets the lines appended since Save,
-    // as long as no Reset came in between.
+    bool AppendIfAbsent(std::string_view line, std::uint32_t hash, bool wholeChars = false);
+    // A point to go back to: Rollback forgets the lines appended since the
+    // latest Save. A checkpoint that is not the latest one, or one from
+    // before a Reset, does nothing.
     struct Checkpoint {
         std::size_t blocks = 0;
         std::uint32_t used = 0;
-        std::size_t slots = 0;
         std::size_t overflow = 0;
         std::string tail;
         bool afterLead = false;
         bool pendingCr = false;
-        std::uint64_t generation = 0;
+        std::uint64_t save = 0;
     };
-    Checkpoint Save() const;
+    Checkpoint Save();
     void Rollback(const Checkpoint& checkpoint);
     // Expect about this many lines: the table is made that large at once
     // (up to a bound) and keeps the size over Reset, instead of growing step

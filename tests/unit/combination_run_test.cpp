@@ -157,6 +157,12 @@ std::vector<RunCase> RunCases() {
          Cols("\xC6\xBB\xB9\xFB\r\n\r\n\xCA\xD6\xBB\xFA\r\na\rb\r\nc\nd\r\n\x81\r\n\r\n\x81", "\r\n\r\n", true,
               "\xFF", true, "\x81\r\x0a\r\n\x0d", true),
          80, {}},
+        // Words around the sizes a line is copied in, the longest at the
+        // end of its list; lines from 2 to over 200 bytes.
+        {"words of many sizes",
+         Cols("a\r\n" + std::string(15, 'b') + "\r\n" + std::string(16, 'c') + "\r\n" + std::string(17, 'd'),
+              std::string(40, 'e') + "\r\n\r\n" + std::string(95, 'f'), true, "g\r\n" + std::string(70, 'h'), true),
+         80, {}},
         {"empty column 1", Cols("", "p\r\nq", true), 20, {}},
         {"nothing anywhere", Cols(""), 10, {}},
         {"column 2 unticked mid-run", Cols(ten, "p\r\nq\r\nr", true, "u\r\nv", true), 60,

@@ -218,6 +218,41 @@ TEST(ResultLines, RollbackForgetsLaterLines) {
     EXPECT_TRUE(lines.Contains("b"));
     EXPECT_TRUE(lines.Contains("c"));
     EXPECT_FALSE(lines.Contains("a"));
+    // Nor is a mark older than the latest Save: only the latest goes back.
+    const ResultLines::Checkpoint older = lines.Save();
+    lines.Append("d");
+    const ResultLines::Checkpoint latest = lines.Save();
+    lines.Append("e");
+    lines.Rollback(older);
+    EXPECT_TRUE(lines.Contains("d"));
+    EXPECT_TRUE(lines.Contains("e"));
+    lines.Rollback(latest);
+    EXPECT_TRUE(lines.Contains("d"));
+    EXPECT_FALSE(lines.Contains("e"));
+    EXPECT_EQ(lines.LineCount(), 3u);
+}
+
+// Taking lines out of a crowded table leaves every other line reachable,
+// whichever lines shared their probe runs, also when the table grew after
+// the checkpoint and the lines no longer lie in the order they came: 1,500
+// lines take the table from 1,024 slots to 4,096, each nearly three
+// quarters full on the way.
+TEST(ResultLines, RollbackInACrowdedTable) {
+    for (int kept : {0, 1, 300, 700, 1000, 1499}) {
+        SCOPED_TRACE(kept);
+        ResultLines lines;
+        lines.Reset("");
+        std::vector<std::string> all;
+        for (int i = 0; i < 1500; ++i) all.push_back((i % 3 == 0 ? "long line number " : "s") + std::to_string(i));
+        for (int i = 0; i < kept; ++i) ASSERT_TRUE(lines.AppendIfAbsent(all[static_cast<std::size_t>(i)]));
+        const ResultLines::Checkpoint mark = lines.Save();
+        for (std::size_t i = static_cast<std::size_t>(kept); i < all.size(); ++i) ASSERT_TRUE(lines.AppendIfAbsent(all[i]));
+        lines.Rollback(mark);
+        EXPECT_EQ(lines.LineCount(), static_cast<std::size_t>(kept));
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            ASSERT_EQ(lines.Contains(all[i]), i < static_cast<std::size_t>(kept)) << all[i];
+        }
+    }
 }
 
 }  // namespace
