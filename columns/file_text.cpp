@@ -46,9 +46,15 @@ FileText TextFromFile(std::string bytes, GbkEncoder encode) {
         return result;
     }
     const std::string_view body = std::string_view(bytes).substr(detected.markLength);
-    std::u16string units = detected.encoding == TextEncoding::Utf8
-                               ? DecodeUtf8(body)
-                               : DecodeUtf16(body, detected.encoding == TextEncoding::Utf16Be);
+    std::u16string units;
+    switch (detected.encoding) {
+    case TextEncoding::Utf8: units = DecodeUtf8(body); break;
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16Be: units = DecodeUtf16(body, detected.encoding == TextEncoding::Utf16Be); break;
+    case TextEncoding::Utf32Le:
+    case TextEncoding::Utf32Be: units = DecodeUtf32(body, detected.encoding == TextEncoding::Utf32Be); break;
+    case TextEncoding::Gbk: break;
+    }
     std::string().swap(bytes);  // the file's bytes are not needed any longer
     for (std::size_t k = 0; k < units.size(); ++k) {
         if (units[k] == 0x0000 || units[k] == 0x001A) {

@@ -87,6 +87,10 @@ bool IsValidUtf8(std::string_view bytes, bool& multiByte) {
 
 DetectedEncoding DetectEncoding(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return {TextEncoding::Utf8, 3};
+    // FF FE 00 00 would be UTF-16 starting with U+0000, which ends the text
+    // at once: a UTF-32 mark is the reading that keeps the words.
+    if (bytes.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4)) return {TextEncoding::Utf32Le, 4};
+    if (bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4)) return {TextEncoding::Utf32Be, 4};
     if (bytes.substr(0, 2) == "\xFF\xFE") return {TextEncoding::Utf16Le, 2};
     if (bytes.substr(0, 2) == "\xFE\xFF") return {TextEncoding::Utf16Be, 2};
     bool multiByte = false;
@@ -129,6 +133,22 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
         out.push_back(static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a));
     }
     if (bytes.size() % 2 != 0) out.push_back(kReplacement);  // half a unit
+    return out;
+}
+
+std::u16string DecodeUtf32(std::string_view bytes, bool bigEndian) {
+    std::u16string out;
+    out.reserve(bytes.size() / 4 + 1);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t units = bytes.size() / 4;
+    for (std::size_t k = 0; k < units; ++k) {
+        const unsigned char* u = p + 4 * k;
+        const char32_t cp = bigEndian ? (char32_t{u[0]} << 24) | (char32_t{u[1]} << 16) | (char32_t{u[2]} << 8) | u[3]
+                                      : (char32_t{u[3]} << 24) | (char32_t{u[2]} << 16) | (char32_t{u[1]} << 8) | u[0];
+        const bool valid = cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        AppendCodePoint(out, valid ? cp : kReplacement);
+    }
+    if (bytes.size() % 4 != 0) out.push_back(kReplacement);  // part of a unit
     return out;
 }
 

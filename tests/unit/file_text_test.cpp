@@ -19,6 +19,16 @@ std::string Utf16(std::u16string_view s, bool bigEndian, bool mark = true) {
     return test::Utf16Bytes(s, bigEndian, mark);
 }
 
+// UTF-32 with its mark; the characters here are all below U+10000.
+std::string Utf32(std::u16string_view s, bool bigEndian) {
+    std::string out = bigEndian ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+    for (char16_t c : s) {
+        const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+        out += bigEndian ? std::string{'\0', '\0', hi, lo} : std::string{lo, hi, '\0', '\0'};
+    }
+    return out;
+}
+
 TEST(TextFromFileBytes, EndsAtZeroOrCtrlZAtACharacterStart) {
     const struct {
         const char* what;
@@ -74,6 +84,8 @@ TEST(TextFromFile, ColumnTextOfEachKindOfFile) {
         {"UTF-8 mark alone", "\xEF\xBB\xBF", "", 0, 0},
         {"UTF-16 LE with a mark", Utf16(u"砚舟\r\n词语", false), "砚舟\r\n词语", 2, 0},
         {"UTF-16 BE with a mark", Utf16(u"砚舟\r\n词语", true), "砚舟\r\n词语", 2, 0},
+        {"UTF-32 LE with a mark", Utf32(u"砚舟\r\n词语", false), "砚舟\r\n词语", 2, 0},
+        {"UTF-32 BE with a mark", Utf32(u"砚舟\r\n词语", true), "砚舟\r\n词语", 2, 0},
         // GBK 写 (D0 B4) is also UTF-8 for д: valid UTF-8 wins.
         {"valid as GBK and as UTF-8", "写\r\n写", "д\r\nд", 2, 0},
         // 砚 (D1 E2) is no UTF-8: the whole file stays GBK bytes.

@@ -20,6 +20,9 @@ TEST(DetectEncoding, MarkOrStrictlyValidMultiByteUtf8) {
         {"UTF-8 mark", "\xEF\xBB\xBF", TextEncoding::Utf8, 3},
         {"UTF-16 LE mark", "\xFF\xFE" "a", TextEncoding::Utf16Le, 2},
         {"UTF-16 BE mark", "\xFE\xFF", TextEncoding::Utf16Be, 2},
+        {"UTF-32 LE mark", std::string("\xFF\xFE\0\0" "a\0\0\0", 8), TextEncoding::Utf32Le, 4},
+        {"UTF-32 BE mark", std::string("\0\0\xFE\xFF", 4), TextEncoding::Utf32Be, 4},
+        {"UTF-16 LE mark, then U+0000 cut short", std::string("\xFF\xFE\0", 3), TextEncoding::Utf16Le, 2},
         {"half a UTF-8 mark", "\xEF\xBB" "a", TextEncoding::Gbk, 0},
         {"two-byte sequence", "a\xC3\xA9", TextEncoding::Utf8, 0},
         {"three-byte sequence", "\xE4\xB8\xAD", TextEncoding::Utf8, 0},
@@ -61,6 +64,13 @@ TEST(DecodeUtf16, BothByteOrders) {
     EXPECT_EQ(DecodeUtf16(std::string("\x4A\x55\x3D\xD8\x00\xDE", 6), false), u"\u554A\U0001F600");
     EXPECT_EQ(DecodeUtf16(std::string("\x55\x4A\xD8\x3D\xDE\x00", 6), true), u"\u554A\U0001F600");
     EXPECT_EQ(DecodeUtf16("a", false), u"\uFFFD");
+}
+
+TEST(DecodeUtf32, BothByteOrdersAndUnitsThatAreNoCodePoint) {
+    EXPECT_EQ(DecodeUtf32(std::string("\x4A\x55\0\0\x00\xF6\x01\0", 8), false), u"\u554A\U0001F600");
+    EXPECT_EQ(DecodeUtf32(std::string("\0\0\x55\x4A\0\x01\xF6\x00", 8), true), u"\u554A\U0001F600");
+    // A surrogate, a unit above U+10FFFF, and two bytes left over.
+    EXPECT_EQ(DecodeUtf32(std::string("\x00\xD8\0\0" "\0\0\x11\0" "ab", 10), false), u"\uFFFD\uFFFD\uFFFD");
 }
 
 }  // namespace
