@@ -4,7 +4,8 @@
 // process), and making the same lines in memory with the program's own core.
 // Reports the worst time the main window or the result box took to answer a
 // message sent during the run, the program's peak private memory, and the
-// time from a click on 导出 / 复制 to done.
+// time from a click on 导出 / 复制 to done, beside what Wine alone takes for
+// their last steps: showing the message, and taking the clipboard's blocks.
 //
 //   generate_bench_win.exe --app=<program> [--manifest=app.manifest]
 //                          [--lines=N] [--dedup] [--long-word] [--no-edit-floor]
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -114,12 +116,62 @@ struct Case {
 
 struct Figures {
     double run = 0, worstReply = 0, editFloor = -1, memoryFloor = 0, exportMs = 0, copyMs = 0;
+    // Export: click to the file in place (renamed over the target); the
+    // message alone (an export of the empty box, before the run); copy: the
+    // same blocks put on the clipboard by this process (Wine's hand-over).
+    double exportFileMs = 0, messageFloorMs = 0, clipboardFloorMs = 0;
     int probes = 0;
     long lines = 0;
     std::size_t bytes = 0;
     double peakPrivateMb = 0;
 };
 
+
+// The export file, in the program's folder (砚舟词语组合导出结果.txt).
+std::wstring ExportPath(const App& app) { return app.InFolder("砚舟词语组合导出结果.txt"); }
+
+// Click on 导出 to the message; with file, also to the file in place (the
+// program renames a complete file over the target, so it exists whole or
+// not at all).
+double ExportToMessage(App& app, const std::wstring* file, double* fileMs) {
+    if (file) DeleteFileW(file->c_str());
+    const double t0 = Now();
+    app.Post(app.Control(ui::kExportButton), BM_CLICK);
+    if (file && fileMs) {
+        while (GetFileAttributesW(file->c_str()) == INVALID_FILE_ATTRIBUTES && Now() - t0 < 60) Sleep(1);
+        *fileMs = (Now() - t0) * 1000;
+    }
+    HWND box = app.FindMessageBox("提示", 60000);
+    const double ms = (Now() - t0) * 1000;
+    if (box) app.CloseMessageBox(box);
+    return ms;
+}
+
+// Puts the text's clipboard blocks, made beforehand, on the clipboard: what
+// Wine's hand-over of blocks of that size costs, without the program.
+double ClipboardFloor(const std::string& gbk) {
+    const std::wstring units = Wide(gbk);
+    auto Block = [](const void* data, std::size_t size) {
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, size);
+        if (void* p = h ? GlobalLock(h) : nullptr) {
+            std::memcpy(p, data, size);
+            GlobalUnlock(h);
+        }
+        return h;
+    };
+    HGLOBAL unicode = Block(units.c_str(), (units.size() + 1) * sizeof(wchar_t));
+    HGLOBAL bytes = Block(gbk.c_str(), gbk.size() + 1);
+    const LCID lcid = MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT);
+    HGLOBAL locale = Block(&lcid, sizeof lcid);
+    const double t0 = Now();
+    if (!OpenClipboard(nullptr)) return -1;
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, unicode);
+    SetClipboardData(CF_TEXT, bytes);
+    SetClipboardData(CF_LOCALE, locale);
+    CloseClipboard();
+    return (Now() - t0) * 1000;
+}
 
 // The same lines made in this process by the program's core.
 double MemoryFloor(const Case& c, const std::string& column1, const std::string& column2) {
@@ -185,6 +237,7 @@ Figures Measure(const Case& c, const std::wstring& manifest) {
         if (HWND box = app.FindMessageBox("提示")) app.CloseMessageBox(box);
     }
     app.SetText(ui::kCountBox, std::to_string(c.passes));
+    f.messageFloorMs = ExportToMessage(app, nullptr, nullptr);
     const HWND result = app.Control(ui::kResultBox);
     const HWND bar = app.Control(ui::kProgressBar);
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, app.pid());
@@ -217,18 +270,16 @@ Figures Measure(const Case& c, const std::wstring& manifest) {
     f.lines = long(app.Send(result, EM_GETLINECOUNT)) - 1;
 
     // Export and copy, click to done.
-    double t0 = Now();
-    app.Click(ui::kExportButton);
-    if (HWND box = app.FindMessageBox("提示", 60000)) {
-        f.exportMs = (Now() - t0) * 1000;
-        app.CloseMessageBox(box);
-    }
+    const std::wstring exportFile = ExportPath(app);
+    f.exportMs = ExportToMessage(app, &exportFile, &f.exportFileMs);
     EmptyTheClipboard();
-    t0 = Now();
+    const double t0 = Now();
     app.Click(ui::kCopyButton);
     f.copyMs = (Now() - t0) * 1000;
     const std::string text = ClipboardBytes(CF_TEXT).value_or(std::string());
     f.bytes = text.size();
+    EmptyTheClipboard();
+    f.clipboardFloorMs = ClipboardFloor(text);
     app.Close();
     app.WaitExit(60000);
 
@@ -248,7 +299,9 @@ void Report(const Case& c, const std::wstring& manifest) {
     if (f.editFloor >= 0)
         std::printf(", one SetWindowText into a system edit control %.2f s (run / edit floor 1/%.0f)", f.editFloor,
                     f.run > 0 ? f.editFloor / f.run : 0.0);
-    std::printf("\n  export %.0f ms, copy %.0f ms (click to done)\n", f.exportMs, f.copyMs);
+    std::printf("\n  export: file in place %.0f ms, message shown %.0f ms (the message alone, for the empty box: "
+                "%.0f ms); copy %.0f ms (these blocks put on the clipboard by this process: %.0f ms); click to done\n",
+                f.exportFileMs, f.exportMs, f.messageFloorMs, f.copyMs, f.clipboardFloorMs);
     std::fflush(stdout);
 }
 

@@ -182,7 +182,7 @@ void Typing(HWND box) {
 void ThumbDrag(HWND box) {
     const auto lines = static_cast<long long>(SendMessageW(box, EM_GETLINECOUNT, 0, 0));
     constexpr int kPositions = 200;
-    std::vector<double> moved, still;
+    std::vector<double> moved, still, whole;
     for (int i = 0; i < kPositions; ++i) {
         const long long target = lines * i / kPositions;
         const long long first = SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0);
@@ -194,13 +194,20 @@ void ThumbDrag(HWND box) {
         InvalidateRect(box, nullptr, FALSE);
         UpdateWindow(box);
         still.push_back(Ms(a, Now()));
+        // What a move must draw besides the lines: the frame with the
+        // scroll bar, whose thumb has moved (Wine draws it).
+        a = Now();
+        RedrawWindow(box, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        whole.push_back(Ms(a, Now()));
     }
+    auto Worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
     std::vector<double> sorted = moved;
     std::sort(sorted.begin(), sorted.end());
     std::printf("view moved to %d places through %lld lines and painted: median %.2f ms, 95th percentile %.2f ms, "
-                "worst %.2f ms (floor, a repaint where it stands: median %.2f ms, worst %.2f ms)\n",
+                "worst %.2f ms (floors where it stands: the lines repainted, median %.2f ms, worst %.2f ms; the "
+                "lines, frame and scroll bar repainted, median %.2f ms, worst %.2f ms)\n",
                 kPositions, lines, Median(moved), sorted[sorted.size() * 95 / 100], sorted.back(), Median(still),
-                *std::max_element(still.begin(), still.end()));
+                Worst(still), Median(whole), Worst(whole));
 }
 
 void LongLine(HWND host) {
