@@ -20,9 +20,9 @@ struct FileText {
     std::size_t replaced = 0;  // characters GBK lacks, each now a "?"
 };
 
-// A UTF-8, UTF-16 or UTF-32 file (DetectEncoding) is decoded, cut before its first
-// U+0000 or U+001A and converted with encode; any other file is taken byte
-// for byte by TextFromFileBytes. Line ends are left as they are: the column
+// A UTF-8, UTF-16 or UTF-32 file (DetectEncoding) is decoded, cut before its
+// first U+0000 or U+001A and converted with encode; any other file is taken
+// byte for byte by TextFromFileBytes. Line ends are left as they are: the column
 // box mends them as the text comes in.
 FileText TextFromFile(std::string bytes, GbkEncoder encode);
 
