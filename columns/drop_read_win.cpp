@@ -1,9 +1,12 @@
 // Reading a dropped file and deciding what the drop does to the column.
 #include <windows.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "columns/drop_win.h"
 #include "columns/file_text.h"
@@ -19,55 +22,77 @@ using FileHandle = std::unique_ptr<void, HandleCloser>;
 // Lengths from 2^31 on do not fit the texts' signed 32-bit lengths.
 constexpr LONGLONG kTooLarge = 0x80000000LL;
 
-// Units of a character: a surrogate pair is one, anything else one unit.
-std::size_t CharUnits(std::u16string_view units, std::size_t k) {
-    const bool pair = units[k] >= 0xD800 && units[k] <= 0xDBFF && k + 1 < units.size() &&
-                      units[k + 1] >= 0xDC00 && units[k + 1] <= 0xDFFF;
-    return pair ? 2 : 1;
-}
+// The GBK bytes of every character of the Basic Multilingual Plane, from
+// one conversion of them all with code page 936 without best-fit
+// look-alikes: a file converts a unit at a time without a call, however
+// many characters GBK lacks (converting those one by one through the system
+// made a file full of emoji take seconds).
+class GbkTable {
+public:
+    static constexpr std::uint16_t kLacks = 0xFFFF;  // no GBK code has lead byte 0xFF
 
-// Code page 936 without best-fit look-alikes: a character GBK lacks is a
-// "?" and is counted. usedDefault is set when one was met.
-int ToGbk(const char16_t* units, std::size_t count, char* out, int room, BOOL& usedDefault) {
-    usedDefault = FALSE;
-    return WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(units),
-                               static_cast<int>(count), out, room, "?", &usedDefault);
-}
-
-// The GbkEncoder of dropped Unicode files. Whole chunks convert in one call;
-// only a chunk that met a character GBK lacks is done again a character at
-// a time, so that each such character is one "?" and counted exactly (a
-// "?" of the file itself is not).
-std::size_t EncodeGbk(std::u16string_view units, std::string& out) {
-    constexpr std::size_t kChunk = 1 << 16;
-    std::size_t replaced = 0;
-    std::size_t k = 0;
-    while (k < units.size()) {
-        std::size_t end = std::min(units.size(), k + kChunk);
-        if (end < units.size() && units[end - 1] >= 0xD800 && units[end - 1] <= 0xDBFF) --end;
-        const std::size_t base = out.size();
-        out.resize(base + (end - k) * 2);  // a unit never takes more than two bytes
-        BOOL usedDefault = FALSE;
-        int n = ToGbk(units.data() + k, end - k, out.data() + base, static_cast<int>((end - k) * 2), usedDefault);
-        out.resize(base + static_cast<std::size_t>(std::max(n, 0)));
-        if (usedDefault) {
-            out.resize(base);
-            for (std::size_t c = k; c < end;) {
-                const std::size_t len = CharUnits(units, c);
-                char bytes[8];
-                n = ToGbk(units.data() + c, len, bytes, sizeof bytes, usedDefault);
-                if (usedDefault || n <= 0) {
-                    out.push_back('?');
-                    ++replaced;
-                } else {
-                    out.append(bytes, static_cast<std::size_t>(n));
-                }
-                c += len;
+    GbkTable() : codes_(0x10000, kLacks) {
+        codes_[0] = 0;
+        std::u16string all;
+        all.reserve(0x10000);
+        for (char32_t u = 1; u < 0x10000; ++u)
+            if (u < 0xD800 || u > 0xDFFF) all.push_back(static_cast<char16_t>(u));
+        std::string bytes(all.size() * 2, '\0');
+        const int n = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(all.data()),
+                                          static_cast<int>(all.size()), bytes.data(), static_cast<int>(bytes.size()),
+                                          "?", nullptr);
+        if (n <= 0) throw std::runtime_error("code page 936 is missing");
+        // Each character gave one GBK character: a lead byte and its trail,
+        // or one byte; "?" stands for a character GBK lacks, but for "?".
+        std::size_t at = 0;
+        for (char16_t u : all) {
+            if (at >= static_cast<std::size_t>(n)) break;
+            const unsigned char b = static_cast<unsigned char>(bytes[at]);
+            if (b >= 0x81 && b <= 0xFE && at + 1 < static_cast<std::size_t>(n)) {
+                codes_[u] = static_cast<std::uint16_t>((b << 8) | static_cast<unsigned char>(bytes[at + 1]));
+                at += 2;
+            } else {
+                if (b != '?' || u == u'?') codes_[u] = b;
+                at += 1;
             }
         }
-        k = end;
     }
-    return replaced;
+
+    // Appends the GBK of the units; each character GBK lacks (a surrogate
+    // pair is one character, an unpaired surrogate one too) becomes one "?".
+    // Gives how many did.
+    std::size_t Encode(std::u16string_view units, std::string& out) const {
+        std::size_t replaced = 0;
+        const std::size_t base = out.size();
+        out.resize(base + units.size() * 2);  // a unit never takes more than two bytes
+        char* p = out.data() + base;
+        const std::size_t n = units.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const char16_t u = units[k];
+            const std::uint16_t code = codes_[u];
+            if (code == kLacks) {
+                if (u >= 0xD800 && u <= 0xDBFF && k + 1 < n && units[k + 1] >= 0xDC00 && units[k + 1] <= 0xDFFF) ++k;
+                *p++ = '?';
+                ++replaced;
+            } else if (code > 0xFF) {
+                *p++ = static_cast<char>(code >> 8);
+                *p++ = static_cast<char>(code & 0xFF);
+            } else {
+                *p++ = static_cast<char>(code);
+            }
+        }
+        out.resize(static_cast<std::size_t>(p - out.data()));
+        return replaced;
+    }
+
+private:
+    std::vector<std::uint16_t> codes_;
+};
+
+// The GbkEncoder of dropped Unicode files.
+std::size_t EncodeGbk(std::u16string_view units, std::string& out) {
+    static const GbkTable table;  // made once, by the first drop of a Unicode file
+    return table.Encode(units, out);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -127,6 +129,43 @@ TEST_F(DropReadTest, UnicodeFilesAreConvertedWithCodePage936) {
     EXPECT_EQ(read.text.size(), 2u * 199996u + 4u);
     EXPECT_EQ(PlanImport(FilesFromNames({Write(L"one.txt", utf16(L"a\U0001F600", false))})).message,
               "文件中有1个字符无法用GBK表示，已替换为“?”");
+}
+
+// Every character of the Basic Multilingual Plane (but U+0000 and U+001A,
+// which end a text), then pairs and unpaired surrogates, converts as the
+// system converts each character alone, and every "?" that is not a "?" of
+// the file is counted.
+TEST_F(DropReadTest, EveryCharacterConvertsAsTheSystemConvertsIt) {
+    std::wstring all;
+    for (wchar_t u = 1; u != 0; ++u)
+        if (u != 0x1A && (u < 0xD800 || u > 0xDFFF)) all.push_back(u);
+    all += L"\U0001F600\U00020000" + std::wstring(1, wchar_t(0xDC00)) + std::wstring(1, wchar_t(0xD800)) + L"x";
+    std::string want;
+    std::size_t lacking = 0;
+    for (std::size_t k = 0; k < all.size();) {
+        const bool pair = all[k] >= 0xD800 && all[k] <= 0xDBFF && k + 1 < all.size() && all[k + 1] >= 0xDC00 &&
+                          all[k + 1] <= 0xDFFF;
+        const int units = pair ? 2 : 1;
+        char bytes[8];
+        BOOL used = FALSE;
+        const int n = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, all.data() + k, units, bytes, sizeof bytes, "?",
+                                          &used);
+        if (used || n <= 0) {
+            want += '?';
+            ++lacking;
+        } else {
+            want.append(bytes, static_cast<std::size_t>(n));
+        }
+        k += static_cast<std::size_t>(units);
+    }
+    ASSERT_GT(lacking, 4u);
+    for (bool bigEndian : {false, true}) {
+        const FileRead read = ReadTextFile(Write(L"all.txt", test::Utf16Bytes(all, bigEndian)));
+        ASSERT_EQ(read.status, FileRead::Ok);
+        EXPECT_TRUE(read.text == want) << "first difference at byte "
+                                       << std::mismatch(want.begin(), want.end(), read.text.begin(), read.text.end()).first - want.begin();
+        EXPECT_EQ(read.replaced, lacking);
+    }
 }
 
 TEST_F(DropReadTest, FilesThatCannotBeReadAreToldApart) {
