@@ -486,10 +486,13 @@ void ReadWide(HWND hwnd, std::wstring& buf) {
 
 void GbkInto(std::wstring_view wide, std::string& out) {
     // A UTF-16 unit never takes more than two GBK bytes: one conversion call.
+    // A character GBK lacks becomes "?", never a look-alike: a best fit
+    // turned a pasted "À" into "à" and could turn a dropped file's name into
+    // the name of another file.
     out.resize(wide.size() * 2);
     int n = wide.empty() ? 0
-                         : WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), out.data(),
-                                               static_cast<int>(out.size()), nullptr, nullptr);
+                         : WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                               out.data(), static_cast<int>(out.size()), "?", nullptr);
     out.resize(n > 0 ? static_cast<size_t>(n) : 0);
 }
 

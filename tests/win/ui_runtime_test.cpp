@@ -433,6 +433,9 @@ TEST(RuntimeText, GbkRoundTrip) {
     // Characters GBK cannot spell become one byte each, never lost length.
     EXPECT_EQ(GbkFromWide(L"a\u00e9\U0001F600b").front(), 'a');
     EXPECT_EQ(GbkFromWide(L"a\u00e9\U0001F600b").back(), 'b');
+    // Each becomes "?", never a look-alike: a best fit makes «À» «à» (A8 A4),
+    // a dropped file's name the name of another file.
+    EXPECT_EQ(GbkFromWide(L"\u00C0x\u00EB"), "?x?");
 }
 
 // Counts the change events of two boxes bound to a counting handler.
