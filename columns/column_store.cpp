@@ -23,9 +23,22 @@ void ColumnStore::ReplaceWordList(int column, WordListPtr list) {
         std::lock_guard<std::mutex> lock(mutex_);
         old = std::move(lists_[column]);
         lists_[column] = std::move(list);
+        outOfDate_[column] = false;
         version_.fetch_add(1, std::memory_order_acq_rel);
     }
     // The old list goes here, outside the lock, unless a snapshot still holds it.
+}
+
+void ColumnStore::MarkOutOfDate(int column) {
+    if (!ValidColumn(column)) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    outOfDate_[column] = true;
+}
+
+bool ColumnStore::OutOfDate(int column) const {
+    if (!ValidColumn(column)) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return outOfDate_[column];
 }
 
 void ColumnStore::SetTicked(int column, bool ticked) {

@@ -34,7 +34,12 @@ public:
     ColumnStore();
 
     // Column numbers are 1..4.
+    // A new list also ends an out-of-date mark.
     void ReplaceWordList(int column, WordListPtr list);
+    // The column's list may no longer match its box: making the new list ran
+    // out of memory. A run makes it again before it starts.
+    void MarkOutOfDate(int column);
+    bool OutOfDate(int column) const;
     void SetTicked(int column, bool ticked);
     ColumnSnapshot Snapshot(int column) const;
     WordListPtr List(int column) const { return Snapshot(column).list; }
@@ -48,6 +53,7 @@ private:
     mutable std::mutex mutex_;
     std::array<WordListPtr, kColumns + 1> lists_;
     std::array<bool, kColumns + 1> ticked_{};
+    std::array<bool, kColumns + 1> outOfDate_{};
     std::atomic<std::uint64_t> version_{1};
 };
 

@@ -1,9 +1,11 @@
 // Column change handling and the clear buttons: each column's word list and
 // count label follow its edit box's text.
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/handlers.h"
+#include "columns/columns_win.h"
 #include "columns/column_store.h"
 #include "text/text.h"
 #include "text/word_list.h"
@@ -12,8 +14,19 @@
 
 namespace yz {
 
+namespace {
+bool g_failNextRefresh = false;  // tests: memory runs out making the list
+}  // namespace
+
 void RefreshColumn(int column) {
     if (column < 1 || column > ColumnStore::kColumns) return;
+    // Until the new list is in place the old one no longer matches the box:
+    // should memory run out on the way, a run makes the list again first.
+    Columns().MarkOutOfDate(column);
+    if (g_failNextRefresh) {
+        g_failNextRefresh = false;
+        throw std::bad_alloc();
+    }
     // Typing one character into a column of megabytes reads and splits the
     // whole text again: one copy out of the box, which the new list keeps.
     std::string text;
@@ -27,6 +40,13 @@ void RefreshColumn(int column) {
     // (empty) member and keeps its tick.
     if (column >= 2 && empty) ui::SetChecked(ui::kColumnCheck[column], false);
 }
+
+void RefreshOutOfDateColumns() {
+    for (int column = 1; column <= ColumnStore::kColumns; ++column)
+        if (Columns().OutOfDate(column)) RefreshColumn(column);
+}
+
+void FailNextColumnRefreshForTest() { g_failNextRefresh = true; }
 
 void ClearColumn(int column) {
     if (column < 1 || column > ColumnStore::kColumns) return;

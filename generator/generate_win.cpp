@@ -22,6 +22,7 @@
 
 #include "app/handlers.h"
 #include "columns/column_store.h"
+#include "columns/columns_win.h"
 #include "generator/batch_handover.h"
 #include "generator/combination_run.h"
 #include "output/result_box_win.h"
@@ -227,6 +228,7 @@ void ForgetEndedThreads() {
 }  // namespace
 
 void GenerateCommand() {
+    RefreshOutOfDateColumns();
     if (TextToInteger(ui::GetText(kCountBox)) < 1) {
         ui::ShowMessage(kAskCount);
         return;

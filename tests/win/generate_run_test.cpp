@@ -18,6 +18,7 @@
 
 #include "app/handlers.h"
 #include "app/program.h"
+#include "columns/columns_win.h"
 #include "generator/generate_win.h"
 #include "output/result_box_win.h"
 #include "tests/win/win_test_support.h"
@@ -103,6 +104,32 @@ TEST_F(GenerateRunTest, MemoryRunningOutStopsTheRunKeepsItsLinesAndTellsOnce) {
         EXPECT_EQ(BoxText(ui::kResultBox), L"z\r\nz\r\nz\r\n");
         EXPECT_EQ(catcher.Count(), 1);
     }
+}
+
+// A column whose new word list memory ran out for is told once and made
+// again before the next run, which draws from the words the box holds.
+TEST_F(GenerateRunTest, MemoryRunningOutForAColumnsWordsIsMadeGoodBeforeTheNextRun) {
+    ui::SetText(ui::kColumn1Edit, "a\r\nb");
+    ASSERT_EQ(ui::GetText(ui::kColumn1Label), "2个");
+    MessageBoxCloser catcher;
+    FailNextColumnRefreshForTest();
+    ui::SetText(ui::kColumn1Edit, "x\r\ny\r\nz");
+    ASSERT_TRUE(PumpUntil([&] { return catcher.Count() > 0; }, 5000)) << "the user was not told";
+    EXPECT_EQ(catcher.Last(), L"内存不足，此操作未完成");
+    EXPECT_EQ(ui::GetText(ui::kColumn1Label), "2个");
+
+    Generate("60");
+    ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
+    EXPECT_EQ(ui::GetText(ui::kColumn1Label), "3个");
+    const std::wstring text = BoxText(ui::kResultBox);
+    std::set<std::wstring> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find(L"\r\n", at);
+        lines.insert(text.substr(at, end - at));
+        at = end + 2;
+    }
+    EXPECT_EQ(lines, (std::set<std::wstring>{L"x", L"y", L"z"}));
+    EXPECT_EQ(catcher.Count(), 1);
 }
 
 TEST_F(GenerateRunTest, MemoryRunningOutInACopyLeavesTheClipboardAndTellsOnce) {
