@@ -48,13 +48,15 @@ void TextBoxModel::Grow() {
 
 // --- Layout parameters ---
 
-void TextBoxModel::SetMeasure(Measure measure, void* context, int tabWidth) {
+void TextBoxModel::SetMeasure(Measure measure, void* context, int tabWidth, int wrapWidth) {
     const Measure oldMeasure = measure_;
     void* const oldContext = measureContext_;
     const int oldTab = tabWidth_;
+    const int oldWrap = wrapWidth_;
     measure_ = measure;
     measureContext_ = context;
     tabWidth_ = std::max(1, tabWidth);
+    if (wrapWidth > 0) wrapWidth_ = wrapWidth;
     std::fill(widths_.begin(), widths_.end(), static_cast<std::int16_t>(-1));
     try {
         LayoutAll();
@@ -62,6 +64,7 @@ void TextBoxModel::SetMeasure(Measure measure, void* context, int tabWidth) {
         measure_ = oldMeasure;
         measureContext_ = oldContext;
         tabWidth_ = oldTab;
+        wrapWidth_ = oldWrap;
         std::fill(widths_.begin(), widths_.end(), static_cast<std::int16_t>(-1));
         throw;
     }

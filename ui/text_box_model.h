@@ -50,7 +50,10 @@ public:
     static void FailGrowthForTesting(int n);
 
     // --- Layout parameters (each lays the whole text out again) ---
-    void SetMeasure(Measure measure, void* context, int tabWidth);
+    // wrapWidth, when given (> 0), is set in the same layout: a new font
+    // brings new margins too, and a box of millions of lines is laid out
+    // once, not twice.
+    void SetMeasure(Measure measure, void* context, int tabWidth, int wrapWidth = 0);
     void SetWrapWidth(int pixels);
     int WrapWidth() const { return wrapWidth_; }
 

@@ -573,16 +573,39 @@ void FontMargins(Box& box) {
     FontInfoMargins(box, box.leftMargin, box.rightMargin);
 }
 
+// The font, its metrics and margins, the formatting rectangle over the
+// client area, and the text laid out once for all of them. Should memory
+// run out for the layout, all of it stays as it was: the measuring device
+// context keeps the font the layout was made with.
 void ApplyFont(Box& box, HFONT font) {
+    const HFONT oldFont = box.font;
+    const int oldHeight = box.lineHeight, oldWidth = box.charWidth;
+    const int oldLeft = box.leftMargin, oldRight = box.rightMargin;
+    const RECT oldFormat = box.format;
     box.font = font;
     SelectObject(box.measureDc, font ? font : GetStockObject(SYSTEM_FONT));
     TEXTMETRICW tm{};
     GetTextMetricsW(box.measureDc, &tm);
     box.lineHeight = std::max(1, static_cast<int>(tm.tmHeight));
     box.charWidth = std::max(1, static_cast<int>(tm.tmAveCharWidth));
-    // Tab stops every eight average characters, as in the system's boxes.
-    box.model.SetMeasure(MeasureChar, &box, box.charWidth * 8);
     FontMargins(box);
+    RECT client;
+    GetClientRect(box.hwnd, &client);
+    SetFormatRect(box, client);
+    const RECT r = TextRect(box);
+    try {
+        // Tab stops every eight average characters, as in the system's boxes.
+        box.model.SetMeasure(MeasureChar, &box, box.charWidth * 8, std::max(1, static_cast<int>(r.right - r.left)));
+    } catch (...) {
+        box.font = oldFont;
+        SelectObject(box.measureDc, oldFont ? oldFont : GetStockObject(SYSTEM_FONT));
+        box.lineHeight = oldHeight;
+        box.charWidth = oldWidth;
+        box.leftMargin = oldLeft;
+        box.rightMargin = oldRight;
+        box.format = oldFormat;
+        throw;
+    }
 }
 
 // The text is laid out again for the formatting rectangle.
@@ -929,7 +952,7 @@ LRESULT BoxMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_SETFONT:
         ApplyFont(b, reinterpret_cast<HFONT>(wp));
-        ApplySize(b);
+        ApplyFormat(b);  // laid out already: the view, bar and caret follow
         if (b.focused) {
             DestroyCaret();
             CreateCaret(hwnd, nullptr, CaretWidth(), b.lineHeight);

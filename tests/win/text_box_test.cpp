@@ -653,6 +653,35 @@ TEST_F(TextBoxTest, AppendWhenMemoryRunsOutChangesNothingAndTheBoxWorksOn) {
     EXPECT_EQ(Text().substr(0, 7), L"行\r\n行z\r\n") << "typed over the selection";
 }
 
+// A font whose layout memory runs out for leaves the box with its old font,
+// lines and positions; the same font then takes.
+TEST_F(TextBoxTest, ANewFontWhenMemoryRunsOutChangesNothingAndTheBoxWorksOn) {
+    Set(JoinLines(300, L"词语组合"));
+    const auto before = reinterpret_cast<HFONT>(SendMessageW(box_, WM_GETFONT, 0, 0));
+    const int lines = Lines();
+    const POINT at = PosOf(600);
+    LOGFONTW lf{};
+    ASSERT_TRUE(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf));
+    lf.lfHeight *= 3;
+    lf.lfWidth *= 3;
+    const HFONT big = CreateFontIndirectW(&lf);
+    ASSERT_NE(big, nullptr);
+    TextBoxModel::FailGrowthForTesting(0);
+    SendMessageW(box_, WM_SETFONT, reinterpret_cast<WPARAM>(big), TRUE);
+    TextBoxModel::FailGrowthForTesting(-1);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(box_, WM_GETFONT, 0, 0)), before);
+    EXPECT_EQ(Lines(), lines);
+    EXPECT_EQ(PosOf(600).x, at.x);
+    EXPECT_EQ(PosOf(600).y, at.y);
+
+    SendMessageW(box_, WM_SETFONT, reinterpret_cast<WPARAM>(big), TRUE);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(box_, WM_GETFONT, 0, 0)), big);
+    EXPECT_GT(Lines(), lines) << "three times as large, the words wrap";
+    SendMessageW(box_, WM_SETFONT, reinterpret_cast<WPARAM>(before), TRUE);
+    EXPECT_EQ(Lines(), lines);
+    DeleteObject(big);
+}
+
 // --- Typing ---
 
 TEST_F(TextBoxTest, TypedCharactersEditTheText) {
