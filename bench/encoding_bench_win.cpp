@@ -1,6 +1,7 @@
 // What the Unicode conversions cost: a copy of a 1,000,000-line result with
 // its Unicode form and locale against a copy of the bytes alone, and the
-// reading of a 10 MB UTF-8 word file against the same words saved as GBK.
+// reading of a 10 MB UTF-8 word file, also with an emoji on every line,
+// against the same words saved as GBK.
 // Each against its floor measured in the same run.
 #include <windows.h>
 
@@ -114,7 +115,21 @@ int main() {
     char what[80];
     std::snprintf(what, sizeof what, "read a dropped file, %.1f MB UTF-8 vs GBK", utf8.size() / 1e6);
     Report(what, floor, decoded);
+
+    // The same lines with an emoji, which GBK lacks, at the end of each:
+    // every line has a character to count and turn into "?".
+    std::wstring marked;
+    for (int i = 0; i < 1'000'000; ++i) marked += L"词语组合" + std::to_wstring(i % 10) + L"😀\r\n";
+    std::string emoji(marked.size() * 3 + 3, '\0');
+    emoji = "\xEF\xBB\xBF" + std::string(emoji.size(), '\0');
+    emoji.resize(3 + WideCharToMultiByte(CP_UTF8, 0, marked.data(), int(marked.size()), emoji.data() + 3,
+                                         int(emoji.size() - 3), nullptr, nullptr));
+    const std::wstring emojiFile = TempFile(L"yz_bench_emoji.txt", emoji);
+    const auto replaced = Time(kRounds, [&] { ReadTextFile(emojiFile); });
+    std::snprintf(what, sizeof what, "the same with an emoji a line, %.1f MB", emoji.size() / 1e6);
+    Report(what, floor, replaced);
     DeleteFileW(gbkFile.c_str());
     DeleteFileW(utf8File.c_str());
+    DeleteFileW(emojiFile.c_str());
     return 0;
 }
