@@ -666,9 +666,13 @@ TEST_F(TextBoxTest, ANewFontWhenMemoryRunsOutChangesNothingAndTheBoxWorksOn) {
     lf.lfWidth *= 3;
     const HFONT big = CreateFontIndirectW(&lf);
     ASSERT_NE(big, nullptr);
-    TextBoxModel::FailGrowthForTesting(0);
-    SendMessageW(box_, WM_SETFONT, reinterpret_cast<WPARAM>(big), TRUE);
-    TextBoxModel::FailGrowthForTesting(-1);
+    {
+        yz::test::MessageBoxCloser closer;  // the failure may be told here and now
+        TextBoxModel::FailGrowthForTesting(0);
+        SendMessageW(box_, WM_SETFONT, reinterpret_cast<WPARAM>(big), TRUE);
+        TextBoxModel::FailGrowthForTesting(-1);
+        Pump();
+    }
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(box_, WM_GETFONT, 0, 0)), before);
     EXPECT_EQ(Lines(), lines);
     EXPECT_EQ(PosOf(600).x, at.x);
