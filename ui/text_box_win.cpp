@@ -1,6 +1,6 @@
 // The program's own multi-line text box: painting, keyboard, mouse, scroll
-// bar, caret, clipboard, input method and the edit-control messages, over the
-// window-free TextBoxModel.
+// bar, caret, clipboard and input method, over the window-free TextBoxModel.
+// The edit-control messages are answered in text_box_edit_messages_win.cpp.
 #include "ui/text_box_win.h"
 
 #include <imm.h>
@@ -14,13 +14,10 @@
 #include "ui/guard_win.h"
 #include "ui/runtime.h"
 #include "ui/text_box_model.h"
+#include "ui/text_box_parts_win.h"
 
 namespace yz::ui {
-namespace {
-
-constexpr UINT_PTR kDragScrollTimer = 1;
-// What a multi-line edit box takes from typing before EM_SETLIMITTEXT.
-constexpr DWORD kDefaultLimit = 30000;
+namespace textbox {
 
 // GBK character code -> the UTF-16 unit shown for it (0 = not decoded yet).
 // One table for every box: codes are the same everywhere.
@@ -59,35 +56,9 @@ unsigned CodeAt(const std::string& text, std::size_t p) {
     return (static_cast<unsigned>(b) << 8) | trail;
 }
 
-struct Box {
-    HWND hwnd = nullptr;
-    HWND parent = nullptr;      // told of changes: the parent it was created with
-    TextBoxModel model;
-    HFONT font = nullptr;
-    HDC measureDc = nullptr;
-    int lineHeight = 16;
-    std::size_t top = 0;        // first visible line
-    int desiredX = -1;          // column kept by Up/Down, -1 = take the caret's
-    bool focused = false;
-    bool tracking = false;      // left button held after a press in the box
-    bool modified = false;
-    std::uint64_t edits = 0;    // changes other than appends
-    POINT lastMouse{};
-    wchar_t pendingHigh = 0;    // first half of a surrogate pair
-    int wheelRest = 0;
-    DWORD limit = kDefaultLimit;
-    int leftMargin = 0, rightMargin = 0;
-    int charWidth = 8;          // the font's average character width
-    RECT format{};              // the formatting rectangle: where text goes
-    EDITWORDBREAKPROCW wordBreak = nullptr;
-    std::wstring accessibleName;
-    std::wstring lineText;      // paint buffers
-    std::vector<INT> advances;
-};
 
 Box* BoxOf(HWND hwnd) { return reinterpret_cast<Box*>(GetWindowLongPtrW(hwnd, 0)); }
 
-// A text arriving other than by typing, as the box keeps it.
 std::string Incoming(HWND hwnd, std::string gbk) {
     if (GetWindowLongW(hwnd, GWL_STYLE) & kTextBoxCrLfLines) return CrLfLineEnds(std::move(gbk));
     return gbk;
@@ -146,7 +117,7 @@ std::size_t MaxTop(const Box& box) {
 // drawNow false: the bar is drawn with the next paint, for a view that moves
 // and is painted anyway (a selection set far away by another program must not
 // wait for the bar).
-void UpdateScrollBar(Box& box, bool drawNow = true) {
+void UpdateScrollBar(Box& box, bool drawNow) {
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
@@ -160,7 +131,7 @@ void UpdateScrollBar(Box& box, bool drawNow = true) {
 
 // Top left of the character at offset in client coordinates; the line may
 // lie outside the view.
-POINT PointOf(const Box& box, std::size_t offset, bool afterWrap = false) {
+POINT PointOf(const Box& box, std::size_t offset, bool afterWrap) {
     const std::size_t line = box.model.LineOf(offset, afterWrap);
     const RECT r = TextRect(box);
     const long long y = r.top + (static_cast<long long>(line) - static_cast<long long>(box.top)) * box.lineHeight;
@@ -293,7 +264,7 @@ std::size_t CharsIn(std::string_view gbk, std::size_t maxChars, std::size_t* byt
 // A change by typing, pasting, an input method or EM_REPLACESEL: an insert
 // that would take the text past its limit is cut to what fits, after
 // EN_MAXTEXT. Without a limit (EM_SETLIMITTEXT 0) nothing is counted.
-bool ReplaceSelection(Box& box, std::string_view gbk, bool canUndo = true) {
+bool ReplaceSelection(Box& box, std::string_view gbk, bool canUndo) {
     if (box.limit != 0xFFFFFFFF && !gbk.empty()) {
         const TextBoxModel& m = box.model;
         const std::size_t kept = m.CharCount() - (m.CharIndexOf(m.SelectionEnd()) - m.CharIndexOf(m.SelectionStart()));
@@ -400,214 +371,6 @@ void SelectAll(Box& box) {
     SelectionMoved(box);
 }
 
-// --- Painting ---
-
-void PaintLines(Box& box, HDC dc, const RECT& client) {
-    HWND parent = GetParent(box.hwnd);
-    const bool enabled = IsWindowEnabled(box.hwnd);
-    // A disabled or read-only box asks for the colours of static text, as
-    // the system's edit box does: grey unless the parent says otherwise.
-    const UINT colourMessage = enabled && !ReadOnly(box) ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC;
-    HBRUSH bg = nullptr;
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(colourMessage == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE));
-    const auto dcParam = reinterpret_cast<WPARAM>(dc);
-    const auto selfParam = reinterpret_cast<LPARAM>(box.hwnd);
-    if (parent) {
-        bg = reinterpret_cast<HBRUSH>(SendMessageW(parent, colourMessage, dcParam, selfParam));
-        if (!bg) bg = reinterpret_cast<HBRUSH>(DefWindowProcW(parent, colourMessage, dcParam, selfParam));
-    }
-    if (!bg) bg = GetSysColorBrush(colourMessage == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE);
-    if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    const COLORREF text = GetTextColor(dc), back = GetBkColor(dc);
-    FillRect(dc, &client, bg);
-    HGDIOBJ oldFont = SelectObject(dc, box.font ? box.font : GetStockObject(SYSTEM_FONT));
-    SetBkMode(dc, TRANSPARENT);
-
-    const RECT area = TextRect(box);
-    const std::string& t = box.model.Text();
-    const std::size_t selStart = box.model.SelectionStart(), selEnd = box.model.SelectionEnd();
-    const bool showSelection = box.focused && selStart != selEnd;
-    const std::size_t last = std::min(box.model.LineCount(), box.top + VisibleLines(box) + 1);
-    for (std::size_t line = box.top; line < last; ++line) {
-        const int y = area.top + static_cast<int>(line - box.top) * box.lineHeight;
-        if (y >= client.bottom) break;
-        const std::size_t from = box.model.LineStart(line), to = box.model.LineContentEnd(line);
-        box.lineText.clear();
-        box.advances.clear();
-        std::size_t selA = 0, selB = 0;   // selected units of this line
-        int x = 0, selX0 = 0, selX1 = 0;
-        for (std::size_t p = from; p < to; p += box.model.CharLength(p)) {
-            const int w = box.model.Advance(p, x);
-            if (showSelection && p == selStart) {
-                selA = box.lineText.size();
-                selX0 = x;
-            }
-            if (showSelection && p == selEnd) {
-                selB = box.lineText.size();
-                selX1 = x;
-            }
-            const unsigned code = CodeAt(t, p);
-            box.lineText += code == '\t' ? L' ' : Decode(code);
-            box.advances.push_back(w);
-            x += w;
-        }
-        const std::size_t units = box.lineText.size();
-        if (showSelection) {
-            if (selStart <= from) {
-                selA = 0;
-                selX0 = 0;
-            } else if (selStart >= to) {
-                selA = units;
-                selX0 = x;
-            }
-            if (selEnd >= to) {
-                selB = units;
-                selX1 = x;
-            } else if (selEnd <= from) {
-                selB = 0;
-                selX1 = 0;
-            }
-        }
-        if (units == 0) continue;
-        RECT clip{area.left, y, area.right, y + box.lineHeight};
-        if (!showSelection || selA >= selB) {
-            SetTextColor(dc, text);
-            ExtTextOutW(dc, area.left, y, ETO_CLIPPED, &clip, box.lineText.data(), static_cast<UINT>(units),
-                        box.advances.data());
-            continue;
-        }
-        // Before, inside and after the selection.
-        if (selA > 0) {
-            SetTextColor(dc, text);
-            ExtTextOutW(dc, area.left, y, ETO_CLIPPED, &clip, box.lineText.data(), static_cast<UINT>(selA),
-                        box.advances.data());
-        }
-        RECT sel{area.left + selX0, y, std::min<LONG>(area.left + selX1, area.right), y + box.lineHeight};
-        SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-        ExtTextOutW(dc, area.left + selX0, y, ETO_CLIPPED | ETO_OPAQUE, &sel, box.lineText.data() + selA,
-                    static_cast<UINT>(selB - selA), box.advances.data() + selA);
-        SetBkColor(dc, back);
-        if (selB < units) {
-            SetTextColor(dc, text);
-            ExtTextOutW(dc, area.left + selX1, y, ETO_CLIPPED, &clip, box.lineText.data() + selB,
-                        static_cast<UINT>(units - selB), box.advances.data() + selB);
-        }
-    }
-    SetTextColor(dc, text);
-    SelectObject(dc, oldFont);
-}
-
-void Paint(Box& box, HDC target) {
-    RECT client;
-    GetClientRect(box.hwnd, &client);
-    if (client.right <= 0 || client.bottom <= 0) return;
-    // Drawn off screen first: no flicker while typing.
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    PaintLines(box, dc, client);
-    BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-}
-
-// --- Font and size ---
-
-bool IsTrueType(const TEXTMETRICW& tm) { return (tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) != 0; }
-
-bool IsChineseJapaneseKorean(HDC dc) {
-    FONTSIGNATURE fs{};
-    const int charset = GetTextCharsetInfo(dc, &fs, 0);
-    CHARSETINFO csi{};
-    if (TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<UINT_PTR>(charset)), &csi, TCI_SRCCHARSET))
-        switch (csi.ciACP) {
-        case 932: case 936: case 949: case 950: case 1361: return true;
-        default: break;
-        }
-    constexpr DWORD kDoubleByte = FS_JISJAPAN | FS_CHINESESIMP | FS_WANSUNG | FS_CHINESETRAD | FS_JOHAB;
-    return charset != DEFAULT_CHARSET && (fs.fsCsb[0] & kDoubleByte) != 0;
-}
-
-// The margins EC_USEFONTINFO asks for: half an average letter on each side
-// for a TrueType font, unless the box is too narrow for them (then they stay
-// as they are); none for a raster font.
-void FontInfoMargins(const Box& box, int& left, int& right) {
-    left = right = 0;
-    TEXTMETRICW tm{};
-    GetTextMetricsW(box.measureDc, &tm);
-    if (!IsTrueType(tm)) return;
-    constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    SIZE size{};
-    GetTextExtentPoint32W(box.measureDc, kLetters, 52, &size);
-    const int width = (static_cast<int>(size.cx) / 26 + 1) / 2;
-    left = right = width / 2;
-    RECT client;
-    GetClientRect(box.hwnd, &client);
-    const int clientWidth = IsRectEmpty(&client) ? 80 : static_cast<int>(client.right - client.left);
-    if (clientWidth < left + right + width * 2) {
-        left = box.leftMargin;
-        right = box.rightMargin;
-    }
-}
-
-// The margins a new font brings: for a TrueType font with Chinese, Japanese
-// or Korean characters, as far as the first 256 characters overhang their
-// cells; otherwise those of EC_USEFONTINFO.
-void FontMargins(Box& box) {
-    TEXTMETRICW tm{};
-    GetTextMetricsW(box.measureDc, &tm);
-    ABC abc[256];
-    if (IsTrueType(tm) && IsChineseJapaneseKorean(box.measureDc) && GetCharABCWidthsW(box.measureDc, 0, 255, abc)) {
-        int left = 0, right = 0;
-        for (const ABC& a : abc) {
-            left = std::max(left, -a.abcC);
-            right = std::max(right, -a.abcA);
-        }
-        box.leftMargin = left;
-        box.rightMargin = right;
-        return;
-    }
-    FontInfoMargins(box, box.leftMargin, box.rightMargin);
-}
-
-// The font, its metrics and margins, the formatting rectangle over the
-// client area, and the text laid out once for all of them. Should memory
-// run out for the layout, all of it stays as it was: the measuring device
-// context keeps the font the layout was made with.
-void ApplyFont(Box& box, HFONT font) {
-    const HFONT oldFont = box.font;
-    const int oldHeight = box.lineHeight, oldWidth = box.charWidth;
-    const int oldLeft = box.leftMargin, oldRight = box.rightMargin;
-    const RECT oldFormat = box.format;
-    box.font = font;
-    SelectObject(box.measureDc, font ? font : GetStockObject(SYSTEM_FONT));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(box.measureDc, &tm);
-    box.lineHeight = std::max(1, static_cast<int>(tm.tmHeight));
-    box.charWidth = std::max(1, static_cast<int>(tm.tmAveCharWidth));
-    FontMargins(box);
-    RECT client;
-    GetClientRect(box.hwnd, &client);
-    SetFormatRect(box, client);
-    const RECT r = TextRect(box);
-    try {
-        // Tab stops every eight average characters, as in the system's boxes.
-        box.model.SetMeasure(MeasureChar, &box, box.charWidth * 8, std::max(1, static_cast<int>(r.right - r.left)));
-    } catch (...) {
-        box.font = oldFont;
-        SelectObject(box.measureDc, oldFont ? oldFont : GetStockObject(SYSTEM_FONT));
-        box.lineHeight = oldHeight;
-        box.charWidth = oldWidth;
-        box.leftMargin = oldLeft;
-        box.rightMargin = oldRight;
-        box.format = oldFormat;
-        throw;
-    }
-}
-
 // The text is laid out again for the formatting rectangle.
 void ApplyFormat(Box& box) {
     const RECT r = TextRect(box);
@@ -641,11 +404,6 @@ void TextReplaced(Box& box) {
 }
 
 // --- Positions ---
-
-struct Hit {
-    std::size_t offset;
-    bool afterWrap;
-};
 
 Hit HitTest(const Box& box, POINT pt) {
     const RECT r = TextRect(box);
@@ -896,7 +654,7 @@ void DragTo(Box& box, POINT pt) {
     SelectionMoved(box);
 }
 
-void VScroll(Box& box, int code, int position = 0) {
+void VScroll(Box& box, int code, int position) {
     const std::size_t visible = VisibleLines(box);
     long long top = static_cast<long long>(box.top);
     switch (code) {
@@ -1139,196 +897,8 @@ LRESULT BoxMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return DefWindowProcW(hwnd, msg, wp, lp);
         }
 
-    // --- The edit-control messages ---
-    case WM_SETTEXT: {
-        const auto* wide = reinterpret_cast<const wchar_t*>(lp);
-        m.SetText(Incoming(hwnd, GbkFromWide(wide ? wide : L"")));
-        TextReplaced(b);
-        return TRUE;
-    }
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(m.CharCount());
-    case WM_GETTEXT: {
-        if (wp == 0 || !lp) return 0;
-        auto* out = reinterpret_cast<wchar_t*>(lp);
-        const std::size_t n = DecodeInto(m.Text(), 0, m.Text().size(), out, wp - 1);
-        out[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
-    case EM_GETSEL: {
-        const auto s = static_cast<DWORD>(m.CharIndexOf(m.SelectionStart()));
-        const auto e = static_cast<DWORD>(m.CharIndexOf(m.SelectionEnd()));
-        if (wp) *reinterpret_cast<DWORD*>(wp) = s;
-        if (lp) *reinterpret_cast<DWORD*>(lp) = e;
-        // Positions past 16 bits do not fit the answer: -1, and the two
-        // pointers carry them.
-        return s > 0xFFFF || e > 0xFFFF ? -1 : MAKELRESULT(s, e);
-    }
-    case EM_SETSEL: {
-        const auto start = static_cast<DWORD>(wp), end = static_cast<DWORD>(lp);
-        if (start == 0xFFFFFFFF) {   // no selection, the caret stays
-            m.Select(m.Caret(), m.Caret(), m.CaretAfterWrap());
-        } else {
-            // Other negative numbers are past the end, as unsigned.
-            m.Select(m.OffsetOfCharIndex(start), m.OffsetOfCharIndex(end));
-        }
-        b.desiredX = -1;
-        SelectionMoved(b);
-        return 1;
-    }
-    case EM_REPLACESEL: {
-        const auto* wide = reinterpret_cast<const wchar_t*>(lp);
-        ReplaceSelection(b, Incoming(hwnd, GbkFromWide(wide ? wide : L"")), wp != 0);
-        return 1;
-    }
-    case EM_UNDO:
-    case WM_UNDO:
-        return UndoByUser(b);
-    case EM_CANUNDO:
-        return m.CanUndo();
-    case EM_EMPTYUNDOBUFFER:
-        m.EmptyUndo();
-        return 0;
-    case WM_CUT:
-        Copy(b);
-        Clear(b);
-        return 0;
-    case WM_COPY:
-        Copy(b);
-        return 0;
-    case WM_PASTE:
-        Paste(b);
-        return 0;
-    case WM_CLEAR:
-        Clear(b);
-        return 0;
-    case EM_GETMODIFY:
-        return b.modified;
-    case EM_SETMODIFY:
-        b.modified = wp != 0;
-        return 0;
-    case EM_SETREADONLY: {
-        const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
-        const LONG wanted = wp ? style | ES_READONLY : style & ~ES_READONLY;
-        if (wanted != style) {
-            SetWindowLongW(hwnd, GWL_STYLE, wanted);
-            InvalidateRect(hwnd, nullptr, FALSE);
-        }
-        return 1;
-    }
-    case EM_SETLIMITTEXT:   // also EM_LIMITTEXT; 0 takes the limit away
-        b.limit = wp ? static_cast<DWORD>(wp) : 0xFFFFFFFF;
-        return 0;
-    case EM_GETLIMITTEXT:
-        return static_cast<LRESULT>(b.limit);
-    case EM_SETMARGINS: {
-        int fontLeft = 0, fontRight = 0;
-        if (LOWORD(lp) == EC_USEFONTINFO || HIWORD(lp) == EC_USEFONTINFO) FontInfoMargins(b, fontLeft, fontRight);
-        if (wp & EC_LEFTMARGIN) {
-            b.format.left -= b.leftMargin;
-            b.leftMargin = LOWORD(lp) == EC_USEFONTINFO ? fontLeft : LOWORD(lp);
-            b.format.left += b.leftMargin;
-        }
-        if (wp & EC_RIGHTMARGIN) {
-            b.format.right += b.rightMargin;
-            b.rightMargin = HIWORD(lp) == EC_USEFONTINFO ? fontRight : HIWORD(lp);
-            b.format.right -= b.rightMargin;
-        }
-        if (wp & (EC_LEFTMARGIN | EC_RIGHTMARGIN)) {
-            AdjustFormatRect(b);
-            ApplyFormat(b);
-        }
-        return 0;
-    }
-    case EM_GETMARGINS:
-        return MAKELRESULT(b.leftMargin, b.rightMargin);
-    case EM_SETRECT:
-    case EM_SETRECTNP:
-        if (lp) {
-            SetFormatRect(b, *reinterpret_cast<const RECT*>(lp));
-            ApplyFormat(b);
-            if (msg == EM_SETRECTNP) ValidateRect(hwnd, nullptr);
-        }
-        return 0;
-    case EM_GETRECT:
-        if (lp) *reinterpret_cast<RECT*>(lp) = TextRect(b);
-        return 0;
-    case EM_SETWORDBREAKPROC:
-        b.wordBreak = reinterpret_cast<EDITWORDBREAKPROCW>(lp);
-        return 1;
-    case EM_GETWORDBREAKPROC:
-        return reinterpret_cast<LRESULT>(b.wordBreak);
-    case EM_GETLINECOUNT:
-        return static_cast<LRESULT>(m.LineCount());
-    case EM_GETFIRSTVISIBLELINE:
-        return static_cast<LRESULT>(b.top);
-    case EM_LINEFROMCHAR: {
-        if (static_cast<int>(wp) < 0) return static_cast<LRESULT>(m.LineOf(m.SelectionStart()));
-        return static_cast<LRESULT>(m.LineOf(m.OffsetOfCharIndex(wp)));
-    }
-    case EM_LINEINDEX: {
-        const std::size_t line = static_cast<int>(wp) == -1 ? m.CaretLine() : static_cast<std::size_t>(wp);
-        if (line >= m.LineCount()) return -1;
-        return static_cast<LRESULT>(m.CharIndexOf(m.LineStart(line)));
-    }
-    case EM_LINELENGTH: {
-        const auto lineLength = [&m](std::size_t line) {
-            return m.CharIndexOf(m.LineContentEnd(line)) - m.CharIndexOf(m.LineStart(line));
-        };
-        if (static_cast<int>(wp) != -1) return static_cast<LRESULT>(lineLength(m.LineOf(m.OffsetOfCharIndex(wp))));
-        // The characters left unselected on the lines the selection touches.
-        const std::size_t first = m.LineOf(m.SelectionStart()), last = m.LineOf(m.SelectionEnd());
-        const std::size_t before = m.CharIndexOf(m.SelectionStart()) - m.CharIndexOf(m.LineStart(first));
-        const std::size_t after = m.CharIndexOf(m.LineStart(last)) + lineLength(last) - m.CharIndexOf(m.SelectionEnd());
-        return static_cast<LRESULT>(before + after);
-    }
-    case EM_GETLINE: {
-        // The line's characters, no terminating zero unless there is room;
-        // the first WORD of the buffer gives its size.
-        if (!lp) return 0;
-        const std::size_t line = static_cast<int>(wp) == -1 ? m.CaretLine()
-                                 : static_cast<int>(wp) < 0 ? 0 : static_cast<std::size_t>(wp);
-        if (line >= m.LineCount()) return 0;
-        auto* out = reinterpret_cast<wchar_t*>(lp);
-        const std::size_t room = *reinterpret_cast<const WORD*>(lp);
-        const std::size_t from = m.LineStart(line), to = m.LineContentEnd(line);
-        const std::size_t length = m.CharIndexOf(to) - m.CharIndexOf(from);
-        const std::size_t n = DecodeInto(m.Text(), from, to, out, std::min(room, length));
-        if (n < room) out[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
-    case EM_POSFROMCHAR: {
-        // Past the last character there is no position in a multi-line box.
-        if (wp >= m.CharCount()) return -1;
-        const POINT p = PointOf(b, m.OffsetOfCharIndex(wp));
-        return MAKELRESULT(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
-    }
-    case EM_CHARFROMPOS: {
-        const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        RECT client;
-        GetClientRect(hwnd, &client);
-        if (!PtInRect(&client, pt)) return -1;
-        const Hit hit = HitTest(b, pt);
-        return MAKELRESULT(static_cast<WORD>(m.CharIndexOf(hit.offset)), static_cast<WORD>(m.LineOf(hit.offset)));
-    }
-    case EM_SCROLLCARET:
-        ScrollCaretIntoView(b);
-        return 1;
-    case EM_LINESCROLL: {
-        const long long top = static_cast<long long>(b.top) + static_cast<int>(lp);
-        ScrollTo(b, static_cast<std::size_t>(std::max<long long>(0, top)));
-        return TRUE;
-    }
-    case EM_SCROLL: {
-        if (wp != SB_LINEUP && wp != SB_LINEDOWN && wp != SB_PAGEUP && wp != SB_PAGEDOWN) return FALSE;
-        const auto before = static_cast<long long>(b.top);
-        VScroll(b, static_cast<int>(wp));
-        const long long moved = static_cast<long long>(b.top) - before;
-        // Lines scrolled in the low word, TRUE in the high; nothing scrolled: FALSE.
-        return moved ? MAKELRESULT(static_cast<WORD>(static_cast<short>(moved)), TRUE) : FALSE;
-    }
     default:
-        return DefWindowProcW(hwnd, msg, wp, lp);
+        return EditMessage(b, msg, wp, lp);
     }
 }
 
@@ -1338,7 +908,9 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return Guarded([&] { return BoxMessage(hwnd, msg, wp, lp); }, LRESULT{0});
 }
 
-}  // namespace
+}  // namespace textbox
+
+using namespace textbox;
 
 bool RegisterTextBoxClass() {
     static ATOM atom = 0;
