@@ -33,12 +33,7 @@ using yz::test::PumpUntil;
 // A run's bounds: long enough for a loaded machine.
 constexpr int kRunMs = 20000;
 
-std::wstring BoxText(const char* name) {
-    HWND h = ui::Window(name);
-    std::wstring s(GetWindowTextLengthW(h) + 1, L'\0');
-    s.resize(GetWindowTextW(h, s.data(), static_cast<int>(s.size())));
-    return s;
-}
+std::wstring BoxText(const char* name) { return yz::test::WindowText(ui::Window(name)); }
 
 int ResultLines() { return static_cast<int>(SendMessageW(ui::Window(ui::kResultBox), EM_GETLINECOUNT, 0, 0)) - 1; }
 int BarPos() { return static_cast<int>(SendMessageW(ui::Window(ui::kProgressBar), PBM_GETPOS, 0, 0)); }

@@ -14,7 +14,10 @@
 
 namespace yz {
 using yz::test::FolderEntries;
+using yz::test::ClipboardBytes;
+using yz::test::ClipboardUnicode;
 using yz::test::OpenClipboardSoon;
+using yz::test::PutClipboardUnicode;
 using yz::test::ReadFileBytes;
 
 namespace {
@@ -134,54 +137,17 @@ TEST(ExportMessageTest, SuccessOnlyWhenWrittenAndFailureNamesTheFile) {
     EXPECT_EQ(CopyMessage(CopyOutcome::NotPlaced).rfind("复制失败", 0), 0u);
 }
 
-// Wine's clipboard manager may hold the clipboard for a moment after a
-// change: open it in a short retry loop.
-std::string ClipboardText() {
-    if (!OpenClipboardSoon()) return "<not opened>";
-    std::string out = "<no CF_TEXT>";
-    if (HANDLE h = GetClipboardData(CF_TEXT)) {
-        if (const char* p = static_cast<const char*>(GlobalLock(h))) {
-            out = p;
-            GlobalUnlock(h);
-        }
-    }
-    CloseClipboard();
-    return out;
-}
-
-void PutUnicodeText(const wchar_t* text) {
-    ASSERT_TRUE(OpenClipboardSoon());
-    EmptyClipboard();
-    const std::size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    memcpy(GlobalLock(block), text, bytes);
-    GlobalUnlock(block);
-    SetClipboardData(CF_UNICODETEXT, block);
-    CloseClipboard();
-}
 
 TEST(ClipboardTest, PlacesTheBytesAsTheyAreAndReplacesWhatWasThere) {
     const std::string cases[] = {"ab\r\ncd\r\n", "砚舟词语\r\n表\r\n", ""};
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
-        PutUnicodeText(L"earlier content");
+        ASSERT_TRUE(PutClipboardUnicode(L"earlier content"));
         ASSERT_EQ(PutClipboardText(text), CopyOutcome::Placed);
-        EXPECT_EQ(ClipboardText(), text);
+        EXPECT_EQ(ClipboardBytes(), text);
     }
 }
 
-std::wstring ClipboardUnicode() {
-    if (!OpenClipboardSoon()) return L"<not opened>";
-    std::wstring out = L"<no CF_UNICODETEXT>";
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
-            out = p;
-            GlobalUnlock(h);
-        }
-    }
-    CloseClipboard();
-    return out;
-}
 
 LCID ClipboardLocale() {
     if (!OpenClipboardSoon()) return 0;
@@ -216,9 +182,9 @@ TEST(ClipboardTest, PlacesUnicodeAndTheChineseLocaleBesideTheBytes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gbk);
-        PutUnicodeText(L"earlier content");
+        ASSERT_TRUE(PutClipboardUnicode(L"earlier content"));
         ASSERT_EQ(PutClipboardText(c.gbk), CopyOutcome::Placed);
-        EXPECT_EQ(ClipboardText(), c.gbk);
+        EXPECT_EQ(ClipboardBytes(), c.gbk);
         EXPECT_EQ(ClipboardUnicode(), c.unicode);
         EXPECT_EQ(ClipboardLocale(), 0x0804u);
     }
@@ -226,7 +192,7 @@ TEST(ClipboardTest, PlacesUnicodeAndTheChineseLocaleBesideTheBytes) {
 }
 
 TEST(ClipboardTest, HeldByAnotherThreadGivesBusyAfterBriefRetriesAndChangesNothing) {
-    PutUnicodeText(L"kept");
+    ASSERT_TRUE(PutClipboardUnicode(L"kept"));
     HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     // Another program holds it through a window of its own (Wine lets two
@@ -254,7 +220,7 @@ TEST(ClipboardTest, HeldByAnotherThreadGivesBusyAfterBriefRetriesAndChangesNothi
     EXPECT_EQ(outcome, CopyOutcome::Busy);
     EXPECT_GE(ms, 60) << "gave up without retrying";
     EXPECT_LT(ms, 500) << "kept the user waiting";
-    EXPECT_EQ(ClipboardText(), "kept");
+    EXPECT_EQ(ClipboardBytes(), "kept");
 }
 
 // 1,000,000 lines of 12 bytes, as a long run leaves them: one write of the

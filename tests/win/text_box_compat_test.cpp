@@ -21,6 +21,7 @@
 using namespace yz::ui;
 using yz::test::Modifiers;
 using yz::test::OpenClipboardSoon;
+using yz::test::PutClipboardUnicode;
 using yz::test::Pump;
 
 namespace {
@@ -42,15 +43,6 @@ int Count(HWND from, WORD code) {
     return n;
 }
 
-void PutClipboard(const std::wstring& text) {
-    ASSERT_TRUE(OpenClipboardSoon());
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    std::memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
-}
 
 std::wstring Text(HWND box) {
     std::wstring s(static_cast<std::size_t>(SendMessageW(box, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
@@ -283,7 +275,7 @@ TEST_F(TextBoxCompatTest, MessagesAnswerAsTheSystemMultiLineEditBox) {
          }},
         {"a paste is cut at the limit", L"ab", 2, 2, [](HWND b) {
              SendMessageW(b, EM_SETLIMITTEXT, 4, 0);
-             PutClipboard(L"砚舟词语");
+             EXPECT_TRUE(PutClipboardUnicode(L"砚舟词语"));
              return Number(SendMessageW(b, WM_PASTE, 0, 0));
          }},
         {"WM_SETTEXT is not limited", L"", 0, 0, [](HWND b) {
@@ -297,7 +289,7 @@ TEST_F(TextBoxCompatTest, MessagesAnswerAsTheSystemMultiLineEditBox) {
          }},
         {"read-only: typing, Delete, Backspace, Ctrl+X/V/Z change nothing", L"abc", 1, 2, [](HWND b) {
              SendMessageW(b, EM_SETREADONLY, TRUE, 0);
-             PutClipboard(L"xyz");
+             EXPECT_TRUE(PutClipboardUnicode(L"xyz"));
              std::wstring r;
              for (wchar_t ch : {L'x', L'\b', L'\t', wchar_t(0x18), wchar_t(0x16), wchar_t(0x1A)})
                  r += Number(SendMessageW(b, WM_CHAR, ch, 1));
@@ -308,7 +300,7 @@ TEST_F(TextBoxCompatTest, MessagesAnswerAsTheSystemMultiLineEditBox) {
              SendMessageW(b, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"12"));   // something to undo
              SendMessageW(b, EM_SETSEL, 1, 3);
              SendMessageW(b, EM_SETREADONLY, TRUE, 0);
-             PutClipboard(L"xyz");
+             EXPECT_TRUE(PutClipboardUnicode(L"xyz"));
              SendMessageW(b, WM_PASTE, 0, 0);
              SendMessageW(b, WM_CLEAR, 0, 0);
              SendMessageW(b, WM_CUT, 0, 0);

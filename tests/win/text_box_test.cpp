@@ -29,37 +29,17 @@
 using namespace yz;
 using namespace yz::ui;
 
+using yz::test::ClipboardUnicode;
 using yz::test::Modifiers;
 using yz::test::OpenClipboardSoon;
+using yz::test::PutClipboardUnicode;
 using yz::test::Pump;
 
 namespace {
 
 using Sel = std::pair<DWORD, DWORD>;
 
-void PutClipboard(HWND owner, const std::wstring& text) {
-    ASSERT_TRUE(OpenClipboardSoon(owner));
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    auto* dst = static_cast<wchar_t*>(GlobalLock(mem));
-    std::memcpy(dst, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
-}
 
-std::wstring ClipboardText(HWND owner) {
-    if (!OpenClipboardSoon(owner)) return L"<clipboard busy>";
-    std::wstring out = L"<no text>";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* src = static_cast<const wchar_t*>(GlobalLock(data))) {
-            out = src;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return out;
-}
 
 enum Mod { kNone = 0, kShift = 1, kCtrl = 2, kShiftCtrl = 3 };
 
@@ -254,7 +234,7 @@ TEST_F(TextBoxTest, OnlyABoxWithCrLfLinesMendsIncomingLineEnds) {
         SendMessageW(box_, EM_SETSEL, 0, -1);
         SendMessageW(box_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"x\ny"));
         EXPECT_EQ(Gbk(), mend ? "x\r\ny" : "x\ny") << "EM_REPLACESEL";
-        PutClipboard(box_, L"p\rq");
+        ASSERT_TRUE(PutClipboardUnicode(L"p\rq"));
         SendMessageW(box_, EM_SETSEL, 0, -1);
         SendMessageW(box_, WM_PASTE, 0, 0);
         EXPECT_EQ(Gbk(), mend ? "p\r\nq" : "p\rq") << "paste";
@@ -609,7 +589,7 @@ TEST_F(TextBoxTest, EditCountGrowsWithEveryChangeButAnAppend) {
         {"delete key", [](HWND b) { SendMessageW(b, EM_SETSEL, 0, 0); SendMessageW(b, WM_KEYDOWN, VK_DELETE, 1); }, true},
         {"replace selection", [](HWND b) { SendMessageW(b, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"r")); }, true},
         {"cut", [](HWND b) { SendMessageW(b, EM_SETSEL, 0, 1); SendMessageW(b, WM_CUT, 0, 0); }, true},
-        {"paste", [](HWND b) { PutClipboard(b, L"贴"); SendMessageW(b, WM_PASTE, 0, 0); }, true},
+        {"paste", [](HWND b) { EXPECT_TRUE(PutClipboardUnicode(L"贴")); SendMessageW(b, WM_PASTE, 0, 0); }, true},
         {"clear", [](HWND b) { SendMessageW(b, EM_SETSEL, 0, 1); SendMessageW(b, WM_CLEAR, 0, 0); }, true},
         {"undo", [](HWND b) { SendMessageW(b, EM_UNDO, 0, 0); }, true},
         {"WM_SETTEXT", [](HWND b) { SendMessageW(b, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abc\r\ndef")); }, true},
@@ -1084,16 +1064,16 @@ TEST_F(TextBoxTest, DeleteKeysAndClipboardKeys) {
 
     Set(L"砚舟\r\n词语");
     // Ctrl+Insert copies and changes nothing.
-    PutClipboard(host_, L"old");
+    ASSERT_TRUE(PutClipboardUnicode(L"old"));
     Select(1, 5);
     g_notes.clear();
     Key(VK_INSERT, kCtrl);
-    EXPECT_EQ(ClipboardText(host_), L"舟\r\n词");
+    EXPECT_EQ(ClipboardUnicode(host_), L"舟\r\n词");
     EXPECT_EQ(Changes(), 0);
     // Shift+Delete cuts.
     Key(VK_DELETE, kShift);
     EXPECT_EQ(Text(), L"砚语");
-    EXPECT_EQ(ClipboardText(host_), L"舟\r\n词");
+    EXPECT_EQ(ClipboardUnicode(host_), L"舟\r\n词");
     EXPECT_EQ(Changes(), 1);
     // Shift+Insert pastes at the caret.
     Select(2, 2);
@@ -1111,20 +1091,20 @@ TEST_F(TextBoxTest, DeleteKeysAndClipboardKeys) {
 TEST_F(TextBoxTest, CopyCutPasteCarryChineseThroughUnicodeText) {
     Set(L"砚舟\r\n词语 ab");
     // Nothing selected: copy and cut leave the clipboard alone.
-    PutClipboard(host_, L"keep");
+    ASSERT_TRUE(PutClipboardUnicode(L"keep"));
     Select(2, 2);
     SendMessageW(box_, WM_COPY, 0, 0);
     SendMessageW(box_, WM_CUT, 0, 0);
-    EXPECT_EQ(ClipboardText(host_), L"keep");
+    EXPECT_EQ(ClipboardUnicode(host_), L"keep");
     EXPECT_EQ(Text(), L"砚舟\r\n词语 ab");
     EXPECT_EQ(Changes(), 0);
 
     Select(1, 6);
     SendMessageW(box_, WM_COPY, 0, 0);
-    EXPECT_EQ(ClipboardText(host_), L"舟\r\n词语");
+    EXPECT_EQ(ClipboardUnicode(host_), L"舟\r\n词语");
     EXPECT_EQ(Changes(), 0);
     SendMessageW(box_, WM_CUT, 0, 0);
-    EXPECT_EQ(ClipboardText(host_), L"舟\r\n词语");
+    EXPECT_EQ(ClipboardUnicode(host_), L"舟\r\n词语");
     EXPECT_EQ(Text(), L"砚 ab");
     EXPECT_EQ(Changes(), 1);
     // Paste replaces the selection and leaves the caret after it.
@@ -1139,12 +1119,12 @@ TEST_F(TextBoxTest, CopyCutPasteCarryChineseThroughUnicodeText) {
     EXPECT_EQ(Text(), L"砚 ab");
 
     // Text from elsewhere: characters without GBK spelling become '?'.
-    PutClipboard(host_, L"\u0E01字\U0001F600");
+    ASSERT_TRUE(PutClipboardUnicode(L"\u0E01字\U0001F600"));
     Select(0, -1);
     SendMessageW(box_, WM_PASTE, 0, 0);
     EXPECT_EQ(Text(), L"?字??");
     // An empty clipboard text removes the selection, no text at all changes nothing.
-    PutClipboard(host_, L"");
+    ASSERT_TRUE(PutClipboardUnicode(L""));
     Select(0, 1);
     SendMessageW(box_, WM_PASTE, 0, 0);
     EXPECT_EQ(Text(), L"字??");
@@ -1159,11 +1139,11 @@ TEST_F(TextBoxTest, CopyCutPasteCarryChineseThroughUnicodeText) {
     Set(L"砚舟词");
     Select(0, 1);
     Type(std::wstring(1, 0x03));
-    EXPECT_EQ(ClipboardText(host_), L"砚");
+    EXPECT_EQ(ClipboardUnicode(host_), L"砚");
     Select(1, 2);
     Type(std::wstring(1, 0x18));
     EXPECT_EQ(Text(), L"砚词");
-    EXPECT_EQ(ClipboardText(host_), L"舟");
+    EXPECT_EQ(ClipboardUnicode(host_), L"舟");
     Select(0, 0);
     Type(std::wstring(1, 0x16));
     EXPECT_EQ(Text(), L"舟砚词");
@@ -1193,11 +1173,11 @@ TEST_F(TextBoxTest, ContextMenuCommands) {
     Set(L"砚舟词语");
     Select(1, 3);
     menu(L'c');   // 复制(&C)
-    EXPECT_EQ(ClipboardText(host_), L"舟词");
+    EXPECT_EQ(ClipboardUnicode(host_), L"舟词");
     EXPECT_EQ(Text(), L"砚舟词语");
     menu(L't');   // 剪切(&T)
     EXPECT_EQ(Text(), L"砚语");
-    EXPECT_EQ(ClipboardText(host_), L"舟词");
+    EXPECT_EQ(ClipboardUnicode(host_), L"舟词");
     Select(2, 2);
     menu(L'p');   // 粘贴(&P)
     EXPECT_EQ(Text(), L"砚语舟词");
@@ -1598,15 +1578,7 @@ TEST_F(TextBoxMainWindowTest, TypingUpdatesTheCountOncePerCharacter) {
     Type(std::wstring{0x02});
     EXPECT_EQ(g_labelWrites, 0);
     // A paste is one change.
-    bool opened = false;
-    for (int i = 0; i < 100 && !(opened = OpenClipboard(main_)); ++i) Sleep(10);
-    ASSERT_TRUE(opened);
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, 16);
-    std::memcpy(GlobalLock(mem), L"x\r\ny\r\nz", 16);
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
+    ASSERT_TRUE(PutClipboardUnicode(L"x\r\ny\r\nz", main_));
     SendMessageW(box_, EM_SETSEL, 0, -1);
     SendMessageW(box_, WM_PASTE, 0, 0);
     EXPECT_EQ(GetText(kColumnEdit[1]), "x\r\ny\r\nz");
@@ -1811,16 +1783,7 @@ TEST_F(TextBoxMainWindowTest, MillionLinePasteCountsAndUndoes) {
         if (i) wide += L"\r\n";
         wide += (i % 2 ? L"词" : L"w") + std::to_wstring(i);
     }
-    bool opened = false;
-    for (int i = 0; i < 100 && !(opened = OpenClipboard(main_)); ++i) Sleep(10);
-    ASSERT_TRUE(opened);
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
-    ASSERT_NE(mem, nullptr);
-    std::memcpy(GlobalLock(mem), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
+    ASSERT_TRUE(PutClipboardUnicode(wide, main_));
 
     SetText(kColumnEdit[1], "a\r\nb");
     SendMessageW(box_, EM_SETSEL, 1, 1);   // between "a" and its line break
@@ -1849,14 +1812,7 @@ using yz::test::MessageBoxCloser;
 TEST_F(TextBoxMainWindowTest, PasteWhenMemoryRunsOutKeepsTheColumnAndTellsTheUser) {
     SetText(kColumnEdit[1], "a\r\nb");
     SendMessageW(box_, EM_SETSEL, 1, 1);
-    ASSERT_TRUE(yz::test::OpenClipboardSoon(main_));
-    EmptyClipboard();
-    const std::wstring pasted = L"词语\r\nc";
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (pasted.size() + 1) * sizeof(wchar_t));
-    std::memcpy(GlobalLock(mem), pasted.c_str(), (pasted.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
+    ASSERT_TRUE(PutClipboardUnicode(L"词语\r\nc", main_));
 
     MessageBoxCloser closer;
     // Memory running out at each step of the paste in turn.

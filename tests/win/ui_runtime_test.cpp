@@ -30,12 +30,7 @@ using yz::test::PumpUntil;
 
 namespace {
 
-// Pumps messages until done() or the time is up.
-std::wstring WText(HWND h) {
-    std::wstring s(GetWindowTextLengthW(h) + 1, L'\0');
-    s.resize(GetWindowTextW(h, s.data(), static_cast<int>(s.size())));
-    return s;
-}
+using yz::test::WindowText;
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -75,7 +70,7 @@ TEST_F(MainWindowTest, EveryRowIsItsWindowAtItsPlace) {
         EXPECT_TRUE(IsWindowVisible(h));
         EXPECT_TRUE(IsWindowEnabled(h));
         EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageW(h, WM_GETFONT, 0, 0)), GetStockObject(DEFAULT_GUI_FONT));
-        EXPECT_EQ(WText(h), WideFromGbk(c.caption));
+        EXPECT_EQ(WindowText(h), WideFromGbk(c.caption));
     }
 }
 
@@ -95,7 +90,7 @@ TEST_F(MainWindowTest, ZOrderIsTableOrder) {
 }
 
 TEST_F(MainWindowTest, WindowFrameSizeAndPlace) {
-    EXPECT_EQ(WText(main_), L"砚舟词语组合器 V1.1");
+    EXPECT_EQ(WindowText(main_), L"砚舟词语组合器 V1.1");
     RECT r;
     GetWindowRect(main_, &r);
     EXPECT_EQ(r.right - r.left, 525);
@@ -150,21 +145,13 @@ TEST_F(MainWindowTest, CountBoxTakesOnlyDigitsAndMinusWhenTyped) {
     SetFocus(box);
     SendMessageW(box, EM_SETSEL, 1, 1);
     for (wchar_t ch : std::wstring(L"a1.+-9 x２")) SendMessageW(box, WM_CHAR, ch, 0);
-    EXPECT_EQ(WText(box), L"01-9");
+    EXPECT_EQ(WindowText(box), L"01-9");
     SendMessageW(box, WM_CHAR, VK_BACK, 0);
-    EXPECT_EQ(WText(box), L"01-");
+    EXPECT_EQ(WindowText(box), L"01-");
     // Pasted text is not filtered.
-    bool opened = false;
-    for (int i = 0; i < 50 && !(opened = OpenClipboard(main_)); ++i) Sleep(20);
-    ASSERT_TRUE(opened);
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, 8);
-    memcpy(GlobalLock(mem), L"ab.", 8);
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
+    ASSERT_TRUE(yz::test::PutClipboardUnicode(L"ab.", main_));
     SendMessageW(box, WM_PASTE, 0, 0);
-    EXPECT_EQ(WText(box), L"01-ab.");
+    EXPECT_EQ(WindowText(box), L"01-ab.");
 }
 
 TEST_F(MainWindowTest, TabCyclesInOrderSkippingDisabledAndWraps) {
@@ -272,7 +259,7 @@ TEST_F(MainWindowTest, WorkerWritesAreCarriedOutOnTheWindowThread) {
     EXPECT_TRUE(ran);
     EXPECT_EQ(ranOn, windowThread);
     EXPECT_EQ(readBack, "a\r\nb");
-    EXPECT_EQ(WText(Window(ui::kColumn2Label)), L"2个");
+    EXPECT_EQ(WindowText(Window(ui::kColumn2Label)), L"2个");
     EXPECT_EQ(Columns().List(2)->MemberCount(), 2);
     EXPECT_TRUE(Columns().Snapshot(3).ticked);
     EXPECT_EQ(SendMessageW(Window(ui::kProgressBar), PBM_GETRANGE, FALSE, 0), 1000);
@@ -382,14 +369,14 @@ TEST_F(MainWindowTest, ColumnTextGivesCountLabelAndUntick) {
     for (const Case& c : cases) {
         SetChecked(ui::kColumn3Check, true);
         SetText(ui::kColumn3Edit, c.text);
-        EXPECT_EQ(WText(Window(ui::kColumn3Label)), c.label) << c.text;
+        EXPECT_EQ(WindowText(Window(ui::kColumn3Label)), c.label) << c.text;
         EXPECT_EQ(GetChecked(ui::kColumn3Check), c.ticked) << c.text;
         EXPECT_EQ(Columns().Snapshot(3).ticked, c.ticked) << c.text;
     }
     // Emptying column 1 touches no include box.
     SetText(ui::kColumn1Edit, "");
     EXPECT_TRUE(GetChecked(ui::kColumn1Check));
-    EXPECT_EQ(WText(Window(ui::kColumn1Label)), L"0个");
+    EXPECT_EQ(WindowText(Window(ui::kColumn1Label)), L"0个");
     // A clear button click clears its column and nothing else.
     SetText(ui::kColumn4Edit, "x\r\ny");
     SetText(ui::kColumn2Edit, "q");

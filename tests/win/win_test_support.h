@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -103,6 +104,51 @@ inline bool OpenClipboardSoon(HWND owner = nullptr) {
     }
     return false;
 }
+
+// A window's whole text, as GetWindowText gives it.
+inline std::wstring WindowText(HWND h) {
+    std::wstring s(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
+    s.resize(static_cast<std::size_t>(GetWindowTextW(h, s.data(), static_cast<int>(s.size()))));
+    return s;
+}
+
+// Puts text on the clipboard as CF_UNICODETEXT, as another program copies;
+// false when the clipboard could not be had.
+inline bool PutClipboardUnicode(std::wstring_view text, HWND owner = nullptr) {
+    if (!OpenClipboardSoon(owner)) return false;
+    EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool placed = false;
+    if (auto* units = block ? static_cast<wchar_t*>(GlobalLock(block)) : nullptr) {
+        std::memcpy(units, text.data(), text.size() * sizeof(wchar_t));
+        units[text.size()] = 0;
+        GlobalUnlock(block);
+        placed = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    }
+    if (block && !placed) GlobalFree(block);
+    CloseClipboard();
+    return placed;
+}
+
+// The clipboard's CF_UNICODETEXT or CF_TEXT up to the first zero; a text in
+// angle brackets says why there is none.
+template <class Char>
+std::basic_string<Char> ClipboardText(UINT format, HWND owner = nullptr) {
+    auto Say = [](const char* why) { return std::basic_string<Char>(why, why + std::strlen(why)); };
+    if (!OpenClipboardSoon(owner)) return Say("<clipboard busy>");
+    std::basic_string<Char> out = Say("<no such format>");
+    if (HANDLE data = GetClipboardData(format)) {
+        if (const auto* p = static_cast<const Char*>(GlobalLock(data))) {
+            out = p;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return out;
+}
+inline std::wstring ClipboardUnicode(HWND owner = nullptr) { return ClipboardText<wchar_t>(CF_UNICODETEXT, owner); }
+inline std::string ClipboardBytes(HWND owner = nullptr) { return ClipboardText<char>(CF_TEXT, owner); }
 
 // Shift, Ctrl and Alt as GetKeyState sees them on this thread, for one key
 // press.
