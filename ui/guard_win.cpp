@@ -36,6 +36,11 @@ void ReportFailure(Failure failure) {
     g_state.store(kIdle);
 }
 
+void ForgetWaitingFailure() {
+    int waiting = kWaiting;
+    g_state.compare_exchange_strong(waiting, kIdle);
+}
+
 void ShowReportedFailure() {
     int waiting = kWaiting;
     if (!g_state.compare_exchange_strong(waiting, kShowing)) return;

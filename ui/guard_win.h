@@ -32,6 +32,9 @@ void ReportFailure(Failure failure);
 // so one sent by another program shows nothing that was not reported.
 UINT ShowFailureMessage();
 void ShowReportedFailure();
+// The main window is going: a failure waiting for it is not shown, and the
+// next one reported is.
+void ForgetWaitingFailure();
 
 template <class F, class R = std::invoke_result_t<F&>>
 R Guarded(F&& f, R fallback) noexcept {

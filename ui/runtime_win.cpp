@@ -279,7 +279,10 @@ LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
         if (w) {
             RaiseEvent(*w, nullptr, EventBinding::Destroyed);
-            if (g_mainWindow.load() == hwnd) g_mainWindow.store(nullptr);
+            if (g_mainWindow.load() == hwnd) {
+                g_mainWindow.store(nullptr);
+                ForgetWaitingFailure();  // its message goes with it
+            }
             Unregister(w);
             if (g_windows.empty() && g_inLoop) PostQuitMessage(0);
         }

@@ -335,6 +335,16 @@ TEST_F(MainWindowTest, FailureMessageShowsOnlyWhatWasReported) {
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(closer.Count(), 1);
     EXPECT_EQ(closer.Last(), L"内存不足，此操作未完成");
+
+    // A failure whose main window goes before it is shown does not keep the
+    // next main window from telling the next one.
+    ReportFailure(Failure::Other);
+    DestroyWindow(main_);
+    main_ = LoadMainWindow();
+    ASSERT_NE(main_, nullptr);
+    ReportFailure(Failure::OutOfMemory);
+    ASSERT_TRUE(PumpUntil([&] { return closer.Count() > 1; })) << "the second failure was not told";
+    EXPECT_EQ(closer.Last(), L"内存不足，此操作未完成");
 }
 
 // Each main window's column boxes take drops, also after an earlier main
