@@ -13,6 +13,7 @@
 #include "bench/bench_win.h"
 #include "columns/drop_win.h"
 #include "output/result_io_win.h"
+#include "text/word_list.h"
 #include "ui/runtime.h"
 
 using namespace yz;
@@ -116,6 +117,28 @@ int main() {
     std::snprintf(what, sizeof what, "read a dropped file, %.1f MB UTF-8 vs GBK", utf8.size() / 1e6);
     Report(what, floor, decoded);
 
+    // A dropped 10 MB word file of 1,000,000 ASCII lines as the column gets
+    // it: read, walked, split and counted, against reading it alone.
+    {
+        std::string ascii;
+        ascii.reserve(10'000'000);
+        char line[16];
+        for (int i = 0; i < 1'000'000; ++i) {
+            std::snprintf(line, sizeof line, "w%07d\r\n", i);
+            ascii += line;
+        }
+        const std::wstring asciiFile = TempFile(L"yz_bench_ascii.txt", ascii);
+        int count = 0;
+        const auto read = Time(kRounds, [&] { ReadTextFile(asciiFile); });
+        const auto counted = Time(kRounds, [&] {
+            const ImportPlan plan = PlanImport(FilesFromNames({asciiFile}));
+            count = WordListFromText(plan.text).MemberCount();
+        });
+        Report("a 10 MB word file read, split and counted", read, counted);
+        if (count != 1'000'000) std::printf("  (counted %d words, not 1,000,000)\n", count);
+        DeleteFileW(asciiFile.c_str());
+    }
+
     // The same lines with an emoji, which GBK lacks, at the end of each:
     // every line has a character to count and turn into "?".
     std::wstring marked;
@@ -126,7 +149,7 @@ int main() {
                                          int(emoji.size() - 3), nullptr, nullptr));
     const std::wstring emojiFile = TempFile(L"yz_bench_emoji.txt", emoji);
     const auto replaced = Time(kRounds, [&] { ReadTextFile(emojiFile); });
-    std::snprintf(what, sizeof what, "the same with an emoji a line, %.1f MB", emoji.size() / 1e6);
+    std::snprintf(what, sizeof what, "UTF-8, an emoji on every line, %.1f MB vs GBK", emoji.size() / 1e6);
     Report(what, floor, replaced);
     DeleteFileW(gbkFile.c_str());
     DeleteFileW(utf8File.c_str());

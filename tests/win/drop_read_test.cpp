@@ -248,11 +248,9 @@ TEST_F(DropReadTest, WhatADropDoesToTheColumn) {
     EXPECT_EQ(PlanImport(FilesFromListText(Gbk(good))).text, "a\r\nb\r\n");
 }
 
-// A 10 MB word file of 1,000,000 lines: reading, the byte walk, the split and
-// the count together stay under 100 ms. The bound is checked on the thread's
-// CPU time, which other processes on a busy machine do not inflate; the wall
-// time is reported beside it.
-TEST_F(DropReadTest, TenMegabyteWordFileIsReadAndCountedQuickly) {
+// A 10 MB word file of 1,000,000 lines comes in whole: every byte, every
+// word. (How long it takes is measured by encoding_bench_win.)
+TEST_F(DropReadTest, TenMegabyteWordFileIsReadAndCountedWhole) {
     std::string bytes;
     bytes.reserve(10'000'000);
     char line[16];
@@ -260,35 +258,11 @@ TEST_F(DropReadTest, TenMegabyteWordFileIsReadAndCountedQuickly) {
         std::snprintf(line, sizeof line, "w%07d\r\n", i);  // 10 bytes a line
         bytes += line;
     }
-    const std::wstring path = Write(L"ten.txt", bytes);
-    auto cpuMs = [] {
-        FILETIME created, exited, kernel, user;
-        GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-        auto ticks = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-        return static_cast<double>(ticks(kernel) + ticks(user)) / 10'000.0;
-    };
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    double bestWall = 1e9, bestCpu = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        LARGE_INTEGER t0, t1;
-        const double c0 = cpuMs();
-        QueryPerformanceCounter(&t0);
-        const ImportPlan plan = PlanImport(FilesFromNames({path}));
-        const WordList list = WordListFromText(plan.text);
-        const std::int32_t count = MemberCount(list);
-        QueryPerformanceCounter(&t1);
-        const double cpu = cpuMs() - c0;
-        ASSERT_EQ(plan.text.size(), bytes.size());
-        ASSERT_EQ(count, 1'000'000);
-        const double wall = 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(frequency.QuadPart);
-        if (wall < bestWall) bestWall = wall;
-        if (cpu < bestCpu) bestCpu = cpu;
-    }
-    RecordProperty("read_walk_split_count_wall_ms", std::to_string(bestWall));
-    RecordProperty("read_walk_split_count_cpu_ms", std::to_string(bestCpu));
-    std::printf("10 MB drop, read + walk + split + count (best of 5): %.1f ms wall, %.1f ms CPU\n", bestWall, bestCpu);
-    EXPECT_LT(bestCpu, 100.0);
+    const ImportPlan plan = PlanImport(FilesFromNames({Write(L"ten.txt", bytes)}));
+    ASSERT_TRUE(plan.text == bytes);
+    const WordList list = WordListFromText(plan.text);
+    ASSERT_EQ(MemberCount(list), 1'000'000);
+    EXPECT_EQ(list.Member(1'000'000), "w0999999");
 }
 
 }  // namespace

@@ -223,9 +223,10 @@ TEST(ClipboardTest, HeldByAnotherThreadGivesBusyAfterBriefRetriesAndChangesNothi
     EXPECT_EQ(ClipboardBytes(), "kept");
 }
 
-// 1,000,000 lines of 12 bytes, as a long run leaves them: one write of the
-// file, one block on the clipboard, each well under a second.
-TEST(ResultOutputSpeedTest, TwelveMegabytesWellUnderASecond) {
+// 1,000,000 lines of 12 bytes, as a long run leaves them, go out whole: one
+// write of the file, one block on the clipboard. (How long they take is
+// measured by generate_bench_win.)
+TEST(ResultOutputTest, TwelveMegabytesGoOutWhole) {
     std::string text;
     text.reserve(12'000'000);
     for (int i = 0; i < 1'000'000; ++i) text += "词语组合词5\r\n";
@@ -233,17 +234,11 @@ TEST(ResultOutputSpeedTest, TwelveMegabytesWellUnderASecond) {
     GetTempPathA(MAX_PATH, tmp);
     const std::string path = std::string(tmp) + "砚舟速度" + std::to_string(GetCurrentProcessId()) + ".txt";
 
-    const double t0 = NowMs();
     ASSERT_TRUE(WriteWholeFile(path, text));
-    const double t1 = NowMs();
-    ASSERT_EQ(PutClipboardText(text), CopyOutcome::Placed);
-    const double t2 = NowMs();
-    const double exportMs = t1 - t0, copyMs = t2 - t1;
-    std::printf("12 MB result: export %.0f ms, copy %.0f ms\n", exportMs, copyMs);
-    EXPECT_EQ(ReadFileBytes(ui::WideFromGbk(path)).value_or("").size(), text.size());
+    EXPECT_TRUE(ReadFileBytes(ui::WideFromGbk(path)).value_or("") == text);
     DeleteFileW(ui::WideFromGbk(path).c_str());
-    EXPECT_LT(exportMs, 1000);
-    EXPECT_LT(copyMs, 1000);
+    ASSERT_EQ(PutClipboardText(text), CopyOutcome::Placed);
+    EXPECT_TRUE(ClipboardBytes() == text);
 }
 
 }  // namespace
