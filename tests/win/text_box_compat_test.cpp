@@ -112,14 +112,7 @@ std::function<std::wstring(HWND)> WordSteps(UINT vk) {
 class TextBoxCompatTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = HostProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"TextBoxCompatHost";
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        RegisterClassW(&wc);
-        host_ = CreateWindowExW(0, L"TextBoxCompatHost", L"", WS_POPUP | WS_VISIBLE, 60, 60, 400, 300, nullptr,
-                                nullptr, GetModuleHandleW(nullptr), nullptr);
+        host_ = yz::test::PopupHost(L"TextBoxCompatHost", HostProc);
         ASSERT_TRUE(RegisterTextBoxClass());
     }
     static void TearDownTestSuite() {

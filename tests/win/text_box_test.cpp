@@ -60,14 +60,7 @@ class TextBoxTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(RegisterTextBoxClass());
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = HostProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"TextBoxTestHost";
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        RegisterClassW(&wc);
-        host_ = CreateWindowExW(0, L"TextBoxTestHost", L"", WS_POPUP | WS_VISIBLE, 60, 60, 400, 300, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+        host_ = yz::test::PopupHost(L"TextBoxTestHost", HostProc);
     }
     static void TearDownTestSuite() {
         if (IsWindow(host_)) DestroyWindow(host_);

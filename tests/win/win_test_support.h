@@ -105,6 +105,19 @@ inline bool OpenClipboardSoon(HWND owner = nullptr) {
     return false;
 }
 
+// A visible pop-up window of class className (registered here with proc)
+// to hold the boxes a suite tests.
+inline HWND PopupHost(const wchar_t* className, WNDPROC proc) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = className;
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, className, L"", WS_POPUP | WS_VISIBLE, 60, 60, 400, 300, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
 // A window's whole text, as GetWindowText gives it.
 inline std::wstring WindowText(HWND h) {
     std::wstring s(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
