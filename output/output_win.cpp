@@ -33,7 +33,7 @@ void ExportResult() {
 }
 
 void ResetResult() {
-    ui::SetText(ui::kResultBox, "");
+    ClearResult();
     ui::SetText(ui::kCountBox, "0");
     ui::SetProgressPos(ui::kProgressBar, 0);
 }
