@@ -84,8 +84,6 @@ std::string IntegerToText(std::int32_t value) {
     return std::string(p, buffer + sizeof buffer);
 }
 
-bool IsEmptyText(std::string_view text) { return text.empty(); }
-
 std::string JoinTexts(std::initializer_list<std::string_view> parts) {
     std::size_t total = 0;
     for (std::string_view p : parts) total += p.size();
@@ -93,30 +91,6 @@ std::string JoinTexts(std::initializer_list<std::string_view> parts) {
     out.reserve(total);
     for (std::string_view p : parts) out.append(p);
     return out;
-}
-
-std::size_t TextLength(std::string_view text) { return text.size(); }
-
-std::ptrdiff_t FindText(std::string_view haystack, std::string_view needle) {
-    const std::size_t n = haystack.size();
-    const std::size_t m = needle.size();
-    if (m == 0) return n != 0 ? 1 : -1;
-    std::size_t i = 0;
-    while (i < n) {
-        if (n - i < m) return -1;
-        if (haystack.compare(i, m, needle) == 0) return static_cast<std::ptrdiff_t>(i) + 1;
-        if (IsLeadByte(static_cast<unsigned char>(haystack[i]))) {
-            if (i + 1 >= n) return -1;
-            i += 2;
-        } else {
-            i += 1;
-        }
-    }
-    return -1;
-}
-
-std::vector<unsigned char> TextToBytes(std::string_view text) {
-    return std::vector<unsigned char>(text.begin(), text.end());
 }
 
 }  // namespace yz

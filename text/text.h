@@ -2,9 +2,8 @@
 //
 // A text is a std::string of GBK (code page 936) bytes. The empty string stands
 // for the absent text. Characters are read as code page 936 reads them (see
-// IsLeadByte); the rule is fixed and never asked of the system. Positions are
-// 1-based byte positions, -1 means "not found". Functions here hold no state
-// and may run on any thread.
+// IsLeadByte); the rule is fixed and never asked of the system. Functions here
+// hold no state and may run on any thread.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +11,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace yz {
 
@@ -33,15 +31,6 @@ std::int32_t TextToInteger(std::string_view text);
 
 std::string IntegerToText(std::int32_t value);
 
-bool IsEmptyText(std::string_view text);
-
 std::string JoinTexts(std::initializer_list<std::string_view> parts);
-
-std::size_t TextLength(std::string_view text);
-
-// Forward search at character starts only; 1-based position or -1.
-std::ptrdiff_t FindText(std::string_view haystack, std::string_view needle);
-
-std::vector<unsigned char> TextToBytes(std::string_view text);
 
 }  // namespace yz

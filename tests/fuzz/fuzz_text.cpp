@@ -1,4 +1,4 @@
-// Checks the split, the number reading and the search against plain
+// Checks the split and the number reading against plain
 // reference versions written out step by step here.
 #include <algorithm>
 #include <cstdint>
@@ -85,15 +85,6 @@ std::int32_t ReferenceInteger(std::string_view text) {
     return static_cast<std::int32_t>(v * sign);
 }
 
-std::ptrdiff_t ReferenceFind(std::string_view h, std::string_view n) {
-    if (n.empty()) return h.empty() ? -1 : 1;
-    const std::vector<bool> starts = CharacterStarts(h);
-    for (std::size_t i = 0; i < h.size(); ++i) {
-        if (starts[i] && i + n.size() <= h.size() && h.substr(i, n.size()) == n) return static_cast<std::ptrdiff_t>(i + 1);
-    }
-    return -1;
-}
-
 void Check(bool ok) {
     if (!ok) std::abort();
 }
@@ -124,13 +115,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(yz::TextToInteger(yz::IntegerToText(value)) == value);
     Check(yz::FoldFullWidth(text) == ReferenceFold(text));
 
-    // First byte: the needle's length; the needle follows, the rest is searched.
-    if (size > 0) {
-        const std::size_t m = std::min<std::size_t>(data[0] % 8, size - 1);
-        const std::string_view needle = text.substr(1, m);
-        const std::string_view haystack = text.substr(1 + m);
-        Check(yz::FindText(haystack, needle) == ReferenceFind(haystack, needle));
-        Check(yz::FindText(text, text.substr(size / 2)) == ReferenceFind(text, text.substr(size / 2)));
-    }
     return 0;
 }

@@ -52,10 +52,6 @@ TEST(LeadByte, WordListBoxFileWalkAndSearchAgree) {
         const FileText file = TextFromFile(c.text, test::IconvGbk);
         EXPECT_EQ(file.text, c.text);
         EXPECT_EQ(WordList::FromText(file.text).MemberCount(), list.MemberCount());
-
-        // The search finds the second word's line break where the list cut.
-        const bool cut = c.words.size() > 1;
-        EXPECT_EQ(FindText(c.text, "\r\n") != -1, cut);
     }
 }
 

@@ -98,53 +98,10 @@ TEST(IntegerToText, WritesPlainDecimal) {
     }
 }
 
-TEST(TextBasics, EmptyLengthJoinBytes) {
-    EXPECT_TRUE(IsEmptyText(""));
-    EXPECT_TRUE(IsEmptyText(std::string_view()));
-    EXPECT_FALSE(IsEmptyText(" "));
-    EXPECT_FALSE(IsEmptyText("\r\n"));
-
-    EXPECT_EQ(TextLength(std::string_view()), 0u);
-    EXPECT_EQ(TextLength("个a"), 3u);
-
+TEST(TextBasics, Join) {
     EXPECT_EQ(JoinTexts({"ab", std::string_view(), "cd"}), "abcd");
     EXPECT_EQ(JoinTexts({std::string_view(), std::string_view()}), "");
     EXPECT_EQ(JoinTexts({"1", "", "2", "3", "个", "\r\n"}), "123个\r\n");
-
-    EXPECT_EQ(TextToBytes("ab"), (std::vector<unsigned char>{0x61, 0x62}));
-    EXPECT_TRUE(TextToBytes("").empty());
-    EXPECT_EQ(TextToBytes("\xEF\xBB\xBF\r\n"), (std::vector<unsigned char>{0xEF, 0xBB, 0xBF, 0x0D, 0x0A}));
-}
-
-TEST(FindText, MatchesOnlyAtCharacterStarts) {
-    const struct {
-        std::string haystack;
-        std::string needle;
-        std::ptrdiff_t pos;
-    } cases[] = {
-        {"abc", "b", 2},
-        {"abc", "B", -1},
-        {"abc", "abcd", -1},
-        {"abc", "", 1},
-        {"", "", -1},
-        {"", "a", -1},
-        {"abc", "abc", 1},
-        {"abcabc", "ca", 3},
-        {"ａ", "a", -1},                          // full-width differs from half-width
-        {"\xB0\xA1\xB0\xA1", "\xA1\xB0", -1},    // «啊啊» for «“»: bytes at 2 are a trail and a lead
-        {"啊啊x", "x", 5},
-        {"啊啊", "啊", 1},
-        {"x啊啊", "啊", 2},
-        {"\xB1\x5C" "\\", "\\", 3},              // trail byte 0x5C is not a backslash
-        {"a\xB0", "\xB0", 2},                    // lone lead byte at the end still matches itself
-        {"a\xB0", "x", -1},
-        {"\xB0", "\xB0\xA1", -1},
-        {"a\r\nb\r\n", "b\r\n", 4},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FindText(c.haystack, c.needle), c.pos)
-            << testing::PrintToString(c.haystack) << " / " << testing::PrintToString(c.needle);
-    }
 }
 
 }  // namespace
