@@ -74,27 +74,23 @@ void WordList::Split() {
     }
 }
 
-namespace {
-std::atomic<std::uint32_t> g_seedOffset{0};
-}  // namespace
-
-std::uint32_t SeedRandom(Random& random, std::uint32_t tickCount) {
+std::uint32_t Seeder::Seed(Random& random, std::uint32_t tickCount) {
     // Compare-exchange so that two runs seeding in the same millisecond on
     // two threads still step the offset one after the other and differ.
-    std::uint32_t offset = g_seedOffset.load(std::memory_order_relaxed);
+    std::uint32_t offset = offset_.load(std::memory_order_relaxed);
     std::uint32_t seed = 0;
     for (;;) {
         seed = tickCount + offset;
         const std::uint32_t next = offset + (seed & 0xFFu) + 100u;
-        if (g_seedOffset.compare_exchange_weak(offset, next, std::memory_order_acq_rel,
-                                               std::memory_order_relaxed)) {
-            break;
-        }
+        if (offset_.compare_exchange_weak(offset, next, std::memory_order_acq_rel, std::memory_order_relaxed)) break;
     }
     random.SetState(seed);
     return seed;
 }
 
-void ResetSeedOffsetForTest(std::uint32_t value) { g_seedOffset.store(value); }
+std::uint32_t SeedRandom(Random& random, std::uint32_t tickCount) {
+    static Seeder seeder;
+    return seeder.Seed(random, tickCount);
+}
 
 }  // namespace yz

@@ -92,11 +92,19 @@ private:
     std::uint32_t state_;
 };
 
-// seed = tick + SeedOffset; SeedOffset += (seed & 0xFF) + 100. Process-wide
-// offset, safe to call from several threads at once. Gives the seed.
+// seed = tick + offset; offset += (seed & 0xFF) + 100: two seedings in the
+// same tick still differ. Safe to call from several threads at once. Gives
+// the seed.
+class Seeder {
+public:
+    explicit Seeder(std::uint32_t offset = 0) : offset_(offset) {}
+    std::uint32_t Seed(Random& random, std::uint32_t tickCount);
+
+private:
+    std::atomic<std::uint32_t> offset_;
+};
+// The program's one seeder, whose offset lives as long as the process.
 std::uint32_t SeedRandom(Random& random, std::uint32_t tickCount);
-// Tests only: puts the process-wide offset back to its start value.
-void ResetSeedOffsetForTest(std::uint32_t value = 0);
 
 // Position 1..n of the member drawn (n >= 1). n == 1 takes no number; up to
 // 32768 members one NextRandom; beyond that two, so every member can come.

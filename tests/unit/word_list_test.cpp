@@ -164,29 +164,28 @@ TEST(Random, SameSeedSamePositions) {
 }
 
 TEST(SeedRandom, OffsetGrowsSoSameTickGivesNewSeed) {
-    ResetSeedOffsetForTest();
+    Seeder seeder;
     Random r;
-    EXPECT_EQ(SeedRandom(r, 1000), 1000u);  // first seeding: the tick alone
+    EXPECT_EQ(seeder.Seed(r, 1000), 1000u);  // first seeding: the tick alone
     EXPECT_EQ(r.State(), 1000u);
-    EXPECT_EQ(SeedRandom(r, 1000), 1332u);  // offset 332 = (1000 & 0xFF) + 100 + 0
+    EXPECT_EQ(seeder.Seed(r, 1000), 1332u);  // offset 332 = (1000 & 0xFF) + 100 + 0
     EXPECT_EQ(r.State(), 1332u);
     // offset is now 484: the next seed shows it
-    EXPECT_EQ(SeedRandom(r, 1000), 1484u);
+    EXPECT_EQ(seeder.Seed(r, 1000), 1484u);
 
-    ResetSeedOffsetForTest(0xFFFFFFF0u);    // the sum wraps around
-    EXPECT_EQ(SeedRandom(r, 0x20), 0x10u);
-    ResetSeedOffsetForTest();
+    Seeder wrapping(0xFFFFFFF0u);             // the sum wraps around
+    EXPECT_EQ(wrapping.Seed(r, 0x20), 0x10u);
 }
 
 TEST(SeedRandom, ThreadsSeedingAtOnceGetDifferentSeeds) {
-    ResetSeedOffsetForTest();
+    Seeder seeder;
     constexpr int kThreads = 4, kEach = 2000;
     std::vector<std::vector<std::uint32_t>> seeds(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&seeds, t] {
+        threads.emplace_back([&seeds, &seeder, t] {
             Random r;
-            for (int i = 0; i < kEach; ++i) seeds[t].push_back(SeedRandom(r, 5000));
+            for (int i = 0; i < kEach; ++i) seeds[t].push_back(seeder.Seed(r, 5000));
         });
     }
     for (auto& t : threads) t.join();
@@ -195,7 +194,6 @@ TEST(SeedRandom, ThreadsSeedingAtOnceGetDifferentSeeds) {
     // The offset only grows (by 100 to 355) and stays far below 2^32 here, so
     // every seeding of the same tick gets its own seed.
     EXPECT_EQ(all.size(), static_cast<std::size_t>(kThreads * kEach));
-    ResetSeedOffsetForTest();
 }
 
 // A generator whose next output is v: the state before is found by running
