@@ -6,20 +6,23 @@
 
 #include <iterator>
 
-#include "app/handlers.h"
-#include "ui/control_table.h"
+#include "app/help_window_win.h"
+#include "app/window_tables.h"
 #include "ui/dpi_win.h"
 #include "ui/runtime.h"
 
-namespace yz {
+namespace yz::app {
 
 namespace {
 
 // The one help window that is open, if any, and its label's font; both let
 // go when it is destroyed, so that a later window reusing the handle is never
 // mistaken for it.
-HWND g_helpWindow = nullptr;
-HFONT g_helpFont = nullptr;
+struct HelpWindow {
+    HWND window = nullptr;
+    HFONT font = nullptr;
+};
+HelpWindow g_help;
 
 // The system picks the face for the GB2312 character set.
 HFONT HelpFont() {
@@ -37,17 +40,17 @@ HFONT HelpFont() {
 
 // Runs when the window and its label exist, before the window is first
 // shown: the label gets its own, larger font.
-void PrepareHelpWindow() {
-    HWND label = ui::Window(ui::kHelpText);
+void PrepareHelpWindow(int) {
+    HWND label = ui::Window(IdOf(kHelpText));
     if (!label) return;
-    g_helpFont = HelpFont();
-    if (g_helpFont) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(g_helpFont), FALSE);
+    g_help.font = HelpFont();
+    if (g_help.font) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(g_help.font), FALSE);
 }
 
-void HelpWindowDestroyed() {
-    g_helpWindow = nullptr;
-    if (g_helpFont) DeleteObject(g_helpFont);
-    g_helpFont = nullptr;
+void HelpWindowDestroyed(int) {
+    g_help.window = nullptr;
+    if (g_help.font) DeleteObject(g_help.font);
+    g_help.font = nullptr;
 }
 
 constexpr ui::EventBinding kHelpEvents[] = {
@@ -57,18 +60,17 @@ constexpr ui::EventBinding kHelpEvents[] = {
 
 }  // namespace
 
-void OpenHelpWindow() {
-    if (g_helpWindow && IsWindow(g_helpWindow)) {
-        if (IsIconic(g_helpWindow)) ShowWindow(g_helpWindow, SW_RESTORE);
-        SetForegroundWindow(g_helpWindow);
+void OpenHelpWindow(int) {
+    if (g_help.window && IsWindow(g_help.window)) {
+        if (IsIconic(g_help.window)) ShowWindow(g_help.window, SW_RESTORE);
+        SetForegroundWindow(g_help.window);
         return;
     }
     // Built anew from its table at every opening: centred on the screen, no
     // owner, its own taskbar button.
-    HWND window = ui::LoadWindow(ui::kHelpWindow, ui::kHelpControls,
-                                 static_cast<int>(std::size(ui::kHelpControls)), kHelpEvents,
-                                 static_cast<int>(std::size(kHelpEvents)), false);
-    if (window) g_helpWindow = window;  // a failure is not reported; the program goes on
+    HWND window = ui::LoadWindow(kHelpWindow, kHelpControls, static_cast<int>(std::size(kHelpControls)),
+                                 kHelpEvents, static_cast<int>(std::size(kHelpEvents)));
+    if (window) g_help.window = window;  // a failure is not reported; the program goes on
 }
 
-}  // namespace yz
+}  // namespace yz::app

@@ -9,5 +9,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     yz::ui::RestrictDllSearchToSystemFolder();
     // ExitProcess ends a worker thread that may still be running before any
     // static object is destroyed under it.
-    ExitProcess(static_cast<UINT>(yz::RunProgram()));
+    ExitProcess(static_cast<UINT>(yz::app::RunProgram()));
 }

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace yz {
+namespace yz::app {
 
 // Start-up, message loop and shutdown; the process's exit code.
 int RunProgram();
@@ -12,4 +12,4 @@ int RunProgram();
 // when it cannot be created.
 HWND LoadMainWindow();
 
-}  // namespace yz
+}  // namespace yz::app

@@ -1,13 +1,28 @@
 // The program's windows: every control with its name, kind, caption, place,
-// initial state and look, and the names the rest of the program addresses
-// them by. Plain data without <windows.h>, so that the end-to-end driver finds
-// the same controls by the same names. The row's fields are described in
-// ui/control_spec.h; the events of the controls are in app/main_window_win.cpp.
+// id, initial state and look. The features reach the controls they read and
+// write by the ids their own headers give them (a column's box, the count
+// box, the result box...); the names are the controls' names, by which tests
+// and the end-to-end driver find them. Plain data: the driver reads the same
+// tables. The row's fields are described in ui/control_spec.h; the events of
+// the controls are in app/main_window_win.cpp.
 #pragma once
 
+#include <string_view>
+
+#include "columns/columns_win.h"
+#include "generator/generate_win.h"
+#include "output/result_box_win.h"
 #include "ui/control_spec.h"
 
-namespace yz::ui {
+namespace yz::app {
+
+using ui::ControlSpec;
+using ui::Kind;
+using ui::Rgb;
+using ui::WindowSpec;
+using ui::kCrLfLines;
+using ui::kTypedDigitsOnly;
+using ui::kWrapped;
 
 // Control names. Code names a control by its constant, never by a literal:
 // a mistyped constant does not compile, and the tables are built from them.
@@ -56,7 +71,7 @@ inline constexpr const char* kColumnDrop[5] = {nullptr, kColumn1Drop, kColumn2Dr
 inline constexpr WindowSpec kMainWindow = {"砚舟词语组合器 V1.1", 525, 638, "DEFAULT_ICON"};
 
 inline constexpr ControlSpec kMainControls[] = {
-    {kDedupBox, Kind::CheckBox, "去重", 457, 472, 80, 24, 1001, nullptr, false},
+    {kDedupBox, Kind::CheckBox, "去重", 457, 472, 80, 24, kDedupBoxId, nullptr, false},
     {kExportButton, Kind::Button, "导出", 417, 432, 38, 32, 1002, nullptr, false},
     {kColumn4Drop, Kind::DropObject, "", 160, 472, 26, 26, 1003, nullptr, false},
     {kColumn3Drop, Kind::DropObject, "", 160, 424, 26, 26, 1004, nullptr, false},
@@ -66,31 +81,31 @@ inline constexpr ControlSpec kMainControls[] = {
     {kColumn3Clear, Kind::Button, "清空", 104, 512, 48, 24, 1008, nullptr, false},
     {kColumn2Clear, Kind::Button, "清空", 280, 248, 48, 24, 1009, nullptr, false},
     {kColumn1Clear, Kind::Button, "清空", 104, 248, 48, 24, 1010, nullptr, false},
-    {kProgressBar, Kind::ProgressBar, "", 11, 578, 499, 22, 1011, nullptr, false},
+    {kProgressBar, Kind::ProgressBar, "", 11, 578, 499, 22, kProgressBarId, nullptr, false},
     {kHelpLink, Kind::TransparentLabel, "说明", 22, 2, 72, 40, 1012, kHelpGroup, false, 0, nullptr, Rgb(0, 128, 0)},
-    {kColumn4Label, Kind::Label, "当前词数0个", 193, 540, 88, 24, 1013, nullptr, false},
-    {kColumn4Check, Kind::CheckBox, "第四列", 195, 313, 80, 24, 1014, nullptr, false},
-    {kColumn4Edit, Kind::TextBox, "", 193, 338, 136, 200, 1015, nullptr, false, kCrLfLines, "第四列"},
+    {kColumn4Label, Kind::Label, "当前词数0个", 193, 540, 88, 24, kColumnIds[4].count, nullptr, false},
+    {kColumn4Check, Kind::CheckBox, "第四列", 195, 313, 80, 24, kColumnIds[4].include, nullptr, false},
+    {kColumn4Edit, Kind::TextBox, "", 193, 338, 136, 200, kColumnIds[4].box, nullptr, false, kCrLfLines, "第四列"},
     {kHelpGroup, Kind::GroupBox, "", 14, 3, 490, 38, 1016, nullptr, false},
     {kResetButton, Kind::Button, "重置", 467, 431, 38, 32, 1017, nullptr, false},
-    {kCountBox, Kind::Edit, "0", 405, 475, 40, 20, 1018, nullptr, false, kTypedDigitsOnly},
+    {kCountBox, Kind::Edit, "0", 405, 475, 40, 20, kCountBoxId, nullptr, false, kTypedDigitsOnly},
     {kCountCaption, Kind::Label, "词个数", 363, 472, 43, 24, 1019, nullptr, false},
     {kResultCaption, Kind::Label, "输出结果", 368, 48, 80, 24, 1020, nullptr, false},
-    {kColumn3Label, Kind::Label, "当前词数0个", 16, 542, 88, 24, 1021, nullptr, false},
-    {kColumn2Label, Kind::Label, "当前词数0个", 192, 275, 72, 24, 1022, nullptr, false},
-    {kColumn1Label, Kind::Label, "当前词数0个", 16, 275, 72, 24, 1023, nullptr, false},
+    {kColumn3Label, Kind::Label, "当前词数0个", 16, 542, 88, 24, kColumnIds[3].count, nullptr, false},
+    {kColumn2Label, Kind::Label, "当前词数0个", 192, 275, 72, 24, kColumnIds[2].count, nullptr, false},
+    {kColumn1Label, Kind::Label, "当前词数0个", 16, 275, 72, 24, kColumnIds[1].count, nullptr, false},
     {kCopyButton, Kind::Button, "复制", 367, 432, 38, 32, 1024, nullptr, false},
-    {kResultBox, Kind::TextBox, "", 368, 72, 136, 392, 1025, nullptr, false, 0, "输出结果"},
+    {kResultBox, Kind::TextBox, "", 368, 72, 136, 392, kResultBoxId, nullptr, false, 0, "输出结果"},
     {kGenerateButton, Kind::Button, "随机组合", 368, 504, 128, 56, 1026, nullptr, false},
-    {kColumn3Check, Kind::CheckBox, "第三列", 18, 314, 80, 24, 1027, nullptr, false},
-    {kColumn3Edit, Kind::TextBox, "", 16, 340, 136, 200, 1028, nullptr, false, kCrLfLines, "第三列"},
-    {kColumn2Check, Kind::CheckBox, "第二列", 194, 45, 80, 24, 1029, nullptr, false},
-    {kColumn2Edit, Kind::TextBox, "", 192, 72, 136, 200, 1030, nullptr, false, kCrLfLines, "第二列"},
+    {kColumn3Check, Kind::CheckBox, "第三列", 18, 314, 80, 24, kColumnIds[3].include, nullptr, false},
+    {kColumn3Edit, Kind::TextBox, "", 16, 340, 136, 200, kColumnIds[3].box, nullptr, false, kCrLfLines, "第三列"},
+    {kColumn2Check, Kind::CheckBox, "第二列", 194, 45, 80, 24, kColumnIds[2].include, nullptr, false},
+    {kColumn2Edit, Kind::TextBox, "", 192, 72, 136, 200, kColumnIds[2].box, nullptr, false, kCrLfLines, "第二列"},
     {kColumn1Check, Kind::CheckBox, "第一列", 18, 45, 80, 24, 1031, nullptr, true},
-    {kColumn1Edit, Kind::TextBox, "", 16, 72, 136, 200, 1032, nullptr, false, kCrLfLines, "第一列"},
+    {kColumn1Edit, Kind::TextBox, "", 16, 72, 136, 200, kColumnIds[1].box, nullptr, false, kCrLfLines, "第一列"},
 };
 
-static_assert(NamesAndIdsAreUnique(kMainControls) && ParentsExist(kMainControls));
+static_assert(ui::NamesAndIdsAreUnique(kMainControls) && ui::ParentsExist(kMainControls));
 
 // Tab and Shift+Tab cycle through these, wrapping at both ends.
 inline constexpr const char* kMainTabOrder[] = {
@@ -103,7 +118,7 @@ inline constexpr const char* kMainTabOrder[] = {
 
 static_assert([] {
     for (const char* name : kMainTabOrder)
-        if (!HasControl(kMainControls, name)) return false;
+        if (!ui::HasControl(kMainControls, name)) return false;
     return true;
 }());
 
@@ -115,6 +130,24 @@ inline constexpr ControlSpec kHelpControls[] = {
      "去重功能将会降低组合词速度，若组合词数量大，可以组合后复制到wps进行去重。\r\n\r\n",
      8, 16, 288, 176, 2001, nullptr, false, kWrapped},
 };
-static_assert(NamesAndIdsAreUnique(kHelpControls) && ParentsExist(kHelpControls));
+static_assert(ui::NamesAndIdsAreUnique(kHelpControls) && ui::ParentsExist(kHelpControls));
 
-}  // namespace yz::ui
+// The runtime finds a control by its id among all the windows loaded.
+static_assert([] {
+    for (const ControlSpec& h : kHelpControls)
+        for (const ControlSpec& m : kMainControls)
+            if (h.id == m.id) return false;
+    return true;
+}(), "the two windows' ids are distinct");
+
+// The id of the main window's control of that name (0: none), for tests that
+// reach the program's controls by name.
+constexpr int IdOf(std::string_view name) {
+    for (const ControlSpec& c : kMainControls)
+        if (name == c.name) return c.id;
+    for (const ControlSpec& c : kHelpControls)
+        if (name == c.name) return c.id;
+    return 0;
+}
+
+}  // namespace yz::app

@@ -18,14 +18,20 @@
 #include <string>
 #include <vector>
 
-#include "app/handlers.h"
+#include "columns/columns_win.h"
+#include "generator/generate_win.h"
+#include "output/output_win.h"
+#include "app/help_window_win.h"
 #include "app/program.h"
 #include "columns/column_store.h"
 #include "text/text.h"
 #include "text/word_list.h"
+#include "ui/gbk_win.h"
 #include "ui/runtime.h"
 #include "bench/bench_win.h"
-#include "ui/control_table.h"
+#include "app/program.h"
+#include "app/program_texts.h"
+#include "app/window_tables.h"
 
 using namespace yz;
 using namespace yz::bench;
@@ -89,7 +95,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    ui::InitRuntime();
+    ui::InitRuntime(app::kMessageTexts);
     {
         std::wstring ascii, chinese;
         wchar_t w[16];
@@ -108,7 +114,7 @@ int main(int argc, char** argv) {
         if (argc > 2 && std::string(argv[2]) == "text") return 0;
     }
     LARGE_INTEGER t0 = Now();
-    HWND main = LoadMainWindow();
+    HWND main = app::LoadMainWindow();
     LARGE_INTEGER t1 = Now();
     if (!main) return 1;
     Pump();
@@ -124,14 +130,14 @@ int main(int argc, char** argv) {
         if (i + 1 < words) text += "\r\n";
     }
     t0 = Now();
-    ui::SetText(ui::kColumn1Edit, text);
+    ui::SetText(app::IdOf(app::kColumn1Edit), text);
     t1 = Now();
     Pump();
     std::printf("column text %zu bytes, %d words: whole write %.1f ms, count %d\n", text.size(), words, Ms(t0, t1),
                 Columns().List(1)->MemberCount());
 
-    HWND box = ui::Window(ui::kColumn1Edit);
-    HWND label = ui::Window(ui::kColumn1Label);
+    HWND box = ui::WindowNamed(app::kColumn1Edit);
+    HWND label = ui::WindowNamed(app::kColumn1Label);
     SetFocus(box);
     UpdateWindow(main);
     const LRESULT len = SendMessageW(box, WM_GETTEXTLENGTH, 0, 0);
@@ -181,7 +187,7 @@ int main(int argc, char** argv) {
         refresh.push_back(Ms(a, b));
         a = Now();
         std::string copy;
-        ui::ReadText(ui::kColumn1Edit, copy);
+        ui::ReadText(app::IdOf(app::kColumn1Edit), copy);
         b = Now();
         read.push_back(Ms(a, b));
         a = Now();
@@ -193,7 +199,7 @@ int main(int argc, char** argv) {
         b = Now();
         store.push_back(Ms(a, b));
         a = Now();
-        ui::SetCaption(ui::kColumn1Label, JoinTexts({IntegerToText(Columns().List(1)->MemberCount()), "个"}));
+        ui::SetCaption(app::IdOf(app::kColumn1Label), JoinTexts({IntegerToText(Columns().List(1)->MemberCount()), "个"}));
         b = Now();
         caption.push_back(Ms(a, b));
         Pump();

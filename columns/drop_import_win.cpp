@@ -5,9 +5,8 @@
 #include <new>
 #include <utility>
 
-#include "app/handlers.h"
+#include "columns/columns_win.h"
 #include "columns/drop_win.h"
-#include "ui/control_table.h"
 #include "ui/runtime.h"
 
 namespace yz {
@@ -28,7 +27,7 @@ DropObject g_dropObjects[5];  // columns 1..4
 void BindColumnDropTarget(int column) {
     if (column < 1 || column > 4) return;
     DropObject& object = g_dropObjects[column];
-    HWND window = ui::Window(ui::kColumnEdit[column]);
+    HWND window = ui::Window(kColumnIds[column].box);
     if (object.window != nullptr || window == nullptr) return;
     DropTarget* target = new (std::nothrow) DropTarget([column](const DroppedFiles& files) {
         ImportDroppedFiles(column, files);
@@ -59,7 +58,7 @@ void ImportDroppedFiles(int column, const DroppedFiles& files) {
         case ImportPlan::Write:
             // One write of the whole text; the column's change handling runs
             // once before it returns.
-            ui::TakeText(ui::kColumnEdit[column], std::move(plan.text));
+            ui::TakeText(kColumnIds[column].box, std::move(plan.text));
             // Once, after the column shows the text with its "?"s.
             if (!plan.message.empty()) ui::ShowMessage(plan.message);
             break;

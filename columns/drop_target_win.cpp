@@ -6,7 +6,7 @@
 
 #include "columns/drop_win.h"
 #include "ui/guard_win.h"
-#include "ui/runtime.h"
+#include "ui/gbk_win.h"
 
 namespace yz {
 namespace {
@@ -58,26 +58,6 @@ DroppedFiles FilesFromNames(std::vector<std::wstring> names) {
         }
     }
     files.names = std::move(names);
-    return files;
-}
-
-DroppedFiles FilesFromListText(const std::string& listText) {
-    DroppedFiles files;
-    files.listText = listText;
-    if (listText.empty()) return files;
-    // A name never holds CR LF: without one the text is a single name.
-    if (listText.find("\r\n") == std::string::npos) {
-        files.gbkNames.push_back(listText);
-    } else {
-        std::size_t start = 0;
-        while (start < listText.size()) {
-            std::size_t end = listText.find("\r\n", start);
-            if (end == std::string::npos) end = listText.size();
-            files.gbkNames.push_back(listText.substr(start, end - start));
-            start = end + 2;
-        }
-    }
-    for (const std::string& name : files.gbkNames) files.names.push_back(ui::WideFromGbk(name));
     return files;
 }
 

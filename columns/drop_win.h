@@ -27,9 +27,6 @@ struct DroppedFiles {
     std::vector<std::wstring> names;  // the same names, wide, for opening
 };
 
-// The names of a list text: one name, or the CR LF-terminated names of
-// several. For a caller that only has the text.
-DroppedFiles FilesFromListText(const std::string& listText);
 // The list text of wide names, converted with code page 936.
 DroppedFiles FilesFromNames(std::vector<std::wstring> names);
 

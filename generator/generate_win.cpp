@@ -1,6 +1,9 @@
 // Generate command, de-duplication warning and the run's worker thread.
 //
-// The worker makes lines in batches (CombinationRun, no window involved) and
+// The click reads everything a run needs (count, 去重, a seed), empties the
+// result box and hands the settings to a new worker thread with its ticket:
+// from then on the worker reads only the column store, and the window thread
+// and the worker meet only in the batch hand-over. The worker makes lines in batches (CombinationRun, no window involved) and
 // hands each over (generator/batch_handover.h); the window thread takes it on
 // its idle tick, appends it at the end of the result box and moves the bar:
 // about a batch a frame. The box lays out only what is appended, so a batch
@@ -20,24 +23,20 @@
 #include <new>
 #include <vector>
 
-#include "app/handlers.h"
 #include "columns/column_store.h"
 #include "columns/columns_win.h"
 #include "generator/batch_handover.h"
 #include "generator/combination_run.h"
 #include "output/result_box_win.h"
+#include "text/fault_points.h"
 #include "text/text.h"
 #include "text/word_list.h"
-#include "ui/control_table.h"
 #include "ui/guard_win.h"
 #include "ui/runtime.h"
 
 namespace yz {
 
 namespace {
-
-using ui::kCountBox;
-using ui::kDedupBox;
 
 constexpr const char* kAskCount = "请输入组合词个数";
 constexpr const char* kDedupNote =
@@ -53,10 +52,12 @@ constexpr UINT kIdleTickMs = 10;
 
 using Outcome = BatchHandover::Outcome;
 
-// What a worker thread is started with.
+// What a worker thread is started with: everything it needs, read on the
+// window thread at the click.
 struct RunTicket {
     std::uint32_t run = 0;
     std::shared_ptr<BatchHandover> handover;
+    CombinationRun::Settings settings;
 };
 
 // The run that writes the box, as the window thread knows it.
@@ -89,7 +90,6 @@ void ReserveForRun(const Current& c, const BatchHandover::Batch& first) {
 struct State {
     std::atomic<std::uint32_t> currentRun{0};  // 0: none may write
     std::atomic<bool> ending{false};
-    std::atomic<bool> failNextBatch{false};
     std::uint32_t lastRun = 0;
     std::vector<HANDLE> threads;
     UINT_PTR idleTimer = 0;
@@ -120,38 +120,6 @@ void EndCurrentRun() {
     if (s.current.handover) s.current.handover->Stop();
 }
 
-// The bar paints itself at once on a new position; painted with the next
-// round of messages instead, it never adds to the batch's step.
-void MoveBar(std::int32_t position) {
-    HWND bar = ui::Window(ui::kProgressBar);
-    if (bar) SendMessageW(bar, WM_SETREDRAW, FALSE, 0);
-    ui::SetProgressPos(ui::kProgressBar, position);
-    if (bar) {
-        SendMessageW(bar, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(bar, nullptr, FALSE);
-    }
-}
-
-// The start of a run, on the window thread, in one call.
-struct Start {
-    bool ok = false;
-    CombinationRun::Settings settings;
-};
-
-void StartSteps(const RunTicket& ticket, Start& start) {
-    if (!IsCurrent(ticket.run)) return;
-    ClearResult();
-    // Read once: nothing can change the box within this one call.
-    const std::int32_t count = TextToInteger(ui::GetText(kCountBox));
-    ui::SetProgressMax(ui::kProgressBar, count < 0 ? 0 : count);
-    start.settings.dedup = ui::GetChecked(kDedupBox);
-    Random seeded;
-    start.settings.seed = SeedRandom(seeded, GetTickCount());
-    start.settings.passes = count;
-    S().current = Current{ticket.run, ticket.handover, start.settings.dedup, ResultEdits(), start.settings.passes, false};
-    start.ok = true;
-}
-
 Outcome Deliver(BatchHandover::Batch& batch) {
     Current& c = S().current;
     if (!IsCurrent(c.run)) return Outcome::Stopped;
@@ -165,7 +133,7 @@ Outcome Deliver(BatchHandover::Batch& batch) {
         ui::ReportFailure(ui::Failure::OutOfMemory);
         return Outcome::Stopped;
     }
-    MoveBar(batch.passesDone);
+    ui::SetProgressPos(kProgressBarId, batch.passesDone);
     if (!c.reserved) {
         c.reserved = true;
         ReserveForRun(c, batch);
@@ -195,12 +163,10 @@ void CALLBACK IdleTick(HWND, UINT, UINT_PTR timer, DWORD) {
 }
 
 void Run(const RunTicket& ticket) {
-    Start start;
-    if (!ui::OnWindowThread([&] { StartSteps(ticket, start); }) || !start.ok) return;
-    if (start.settings.passes < 1) return;
-    CombinationRun combos(Columns(), start.settings);
+    if (ticket.settings.passes < 1) return;
+    CombinationRun combos(Columns(), ticket.settings);
     HandOverBatches(combos, *ticket.handover, {}, [] {
-        if (S().failNextBatch.exchange(false)) throw std::bad_alloc();
+        if (FaultDue(FaultPoint::RunBatch)) throw std::bad_alloc();
     });
 }
 
@@ -227,9 +193,11 @@ void ForgetEndedThreads() {
 
 }  // namespace
 
-void GenerateCommand() {
+void GenerateCommand(int) {
     RefreshOutOfDateColumns();
-    if (TextToInteger(ui::GetText(kCountBox)) < 1) {
+    // Read once: the run is made with what the box says now.
+    const std::int32_t count = TextToInteger(ui::GetText(kCountBoxId));
+    if (count < 1) {
         ui::ShowMessage(kAskCount);
         return;
     }
@@ -245,18 +213,33 @@ void GenerateCommand() {
     EndCurrentRun();
     const std::uint32_t run = ++s.lastRun == 0 ? ++s.lastRun : s.lastRun;
     s.currentRun.store(run);
-    auto ticket = std::make_unique<RunTicket>(RunTicket{run, std::make_shared<BatchHandover>()});
+    CombinationRun::Settings settings;
+    settings.passes = count;
+    settings.dedup = ui::GetChecked(kDedupBoxId);
+    Random seeded;
+    settings.seed = SeedRandom(seeded, GetTickCount());
+    ClearResult();
+    ui::SetProgressMax(kProgressBarId, count);
+    auto ticket = std::make_unique<RunTicket>(RunTicket{run, std::make_shared<BatchHandover>(), settings});
+    s.current = Current{run, ticket->handover, settings.dedup, ResultEdits(), count, false};
     HANDLE thread = CreateThread(nullptr, 0, RunThread, ticket.get(), 0, nullptr);
-    if (!thread) return;
+    if (!thread) {
+        EndCurrentRun();
+        return;
+    }
     ticket.release();  // the thread's now
     s.threads.push_back(thread);
     if (!s.idleTimer) s.idleTimer = SetTimer(nullptr, 0, kIdleTickMs, IdleTick);
 }
 
-void DedupWarning() {
-    if (ui::GetChecked(kDedupBox)) ui::ShowMessage(kDedupNote);
+void DedupWarning(int) {
+    if (ui::GetChecked(kDedupBoxId)) ui::ShowMessage(kDedupNote);
 }
 
+void ResetRunSettings(int) {
+    ui::SetText(kCountBoxId, "0");
+    ui::SetProgressPos(kProgressBarId, 0);
+}
 void StopCombinationRuns() {
     State& s = S();
     s.ending.store(true);
@@ -287,7 +270,5 @@ void StopCombinationRuns() {
 bool CombinationRunActive() { return AnyThreadRunning(); }
 
 void AllowCombinationRunsForTest() { S().ending.store(false); }
-
-void FailNextRunBatchForTest() { S().failNextBatch.store(true); }
 
 }  // namespace yz

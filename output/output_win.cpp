@@ -3,41 +3,30 @@
 // lines written so far. None of them stops or waits for a run. Copy and
 // export read the text where it lies: a result of millions of lines is never
 // copied on its way out.
-#include <atomic>
 #include <new>
 
-#include "app/handlers.h"
+#include "output/output_win.h"
 #include "output/program_directory.h"
 #include "output/result_box_win.h"
 #include "output/result_io_win.h"
-#include "ui/control_table.h"
+#include "text/fault_points.h"
 #include "ui/runtime.h"
 
 namespace yz {
 
-namespace {
-std::atomic<bool> g_failNextCopy{false};
-}
-
-void CopyResult() {
+void CopyResult(int) {
     // The clipboard's block is the one allocation a copy makes.
-    if (g_failNextCopy.exchange(false)) throw std::bad_alloc();
+    if (FaultDue(FaultPoint::Copy)) throw std::bad_alloc();
     const std::string message = CopyMessage(PutClipboardText(ResultText()));
     if (!message.empty()) ui::ShowMessage(message);
 }
 
-void ExportResult() {
+void ExportResult(int) {
     const std::string path = ExportFilePath(ui::ProgramDirectory());
     const bool written = WriteWholeFile(path, ResultText());
     ui::ShowMessage(ExportMessage(written, path));
 }
 
-void ResetResult() {
-    ClearResult();
-    ui::SetText(ui::kCountBox, "0");
-    ui::SetProgressPos(ui::kProgressBar, 0);
-}
-
-void FailNextCopyForTest() { g_failNextCopy.store(true); }
+void ClearResultCommand(int) { ClearResult(); }
 
 }  // namespace yz

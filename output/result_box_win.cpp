@@ -1,6 +1,6 @@
 #include "output/result_box_win.h"
 
-#include "ui/control_table.h"
+#include "text/fault_points.h"
 #include "ui/runtime.h"
 #include "ui/text_box_win.h"
 
@@ -8,9 +8,7 @@ namespace yz {
 
 namespace {
 
-bool g_failNextAppend = false;
-
-HWND Box() { return ui::Window(ui::kResultBox); }
+HWND Box() { return ui::Window(kResultBoxId); }
 
 }  // namespace
 
@@ -20,10 +18,7 @@ std::string_view ResultText() {
 }
 
 bool AppendResult(std::string_view gbk) {
-    if (g_failNextAppend) {
-        g_failNextAppend = false;
-        return false;
-    }
+    if (FaultDue(FaultPoint::ResultAppend)) return false;
     return ui::AppendTextBoxText(Box(), gbk);
 }
 
@@ -39,7 +34,5 @@ std::uint64_t ResultEdits() { return ui::TextBoxEditCount(Box()); }
 void ClearResult() { ui::SetTextBoxText(Box(), std::string()); }
 
 bool ResultBoxExists() { return ui::IsTextBox(Box()); }
-
-void FailNextResultAppendForTest() { g_failNextAppend = true; }
 
 }  // namespace yz

@@ -9,6 +9,9 @@
 
 namespace yz {
 
+// The id the main window's table gives the result box.
+inline constexpr int kResultBoxId = 1025;
+
 // The box's GBK text where it lies; valid until the box changes. Empty when
 // the box is gone.
 std::string_view ResultText();
@@ -30,10 +33,5 @@ std::uint64_t ResultEdits();
 // Empties the box (a new run; reset goes through the runtime like any write).
 void ClearResult();
 bool ResultBoxExists();
-
-// Tests: memory runs out in the next AppendResult (it gives false), or in the
-// next copy (CopyResult, before the clipboard is touched).
-void FailNextResultAppendForTest();
-void FailNextCopyForTest();
 
 }  // namespace yz

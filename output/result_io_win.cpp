@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-#include "ui/runtime.h"
+#include "ui/clipboard_win.h"
+#include "ui/gbk_win.h"
 
 namespace yz {
 

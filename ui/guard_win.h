@@ -14,11 +14,15 @@
 
 namespace yz::ui {
 
-// The title of every message the program shows (ShowMessage too).
-inline constexpr wchar_t kMessageTitle[] = L"提示";
-// What the user is told. Wide, so that telling it needs no memory.
-inline constexpr wchar_t kOutOfMemoryText[] = L"内存不足，此操作未完成";
-inline constexpr wchar_t kFailedText[] = L"出现意外错误，此操作未完成";
+// The texts the window library shows on its own, given by the program at
+// start-up. Wide, so that telling a failure needs no memory.
+struct MessageTexts {
+    const wchar_t* title = L"";        // of every message box (ShowMessage too)
+    const wchar_t* outOfMemory = L"";  // an action stopped for want of memory
+    const wchar_t* failed = L"";       // an action stopped for any other fault
+};
+void SetMessageTexts(const MessageTexts& texts);
+const MessageTexts& Texts();
 
 enum class Failure { OutOfMemory, Other };
 
@@ -32,9 +36,10 @@ void ReportFailure(Failure failure);
 // so one sent by another program shows nothing that was not reported.
 UINT ShowFailureMessage();
 void ShowReportedFailure();
-// The main window is going: a failure waiting for it is not shown, and the
-// next one reported is.
-void ForgetWaitingFailure();
+// Window thread: the window whose thread tells the failures (the main
+// window), or nullptr when it is going: a failure waiting for it is not
+// shown, and the next one reported is told at once on the window thread.
+void TellFailuresThrough(HWND window);
 
 template <class F, class R = std::invoke_result_t<F&>>
 R Guarded(F&& f, R fallback) noexcept {

@@ -1,6 +1,6 @@
 // The window-and-control runtime over plain Win32: windows built from control
-// tables, a name registry, event dispatch, the one cross-thread call and the
-// message loop.
+// tables, a registry of their controls by id and by name, event dispatch and
+// the message loop.
 #include "ui/runtime.h"
 
 #include <commctrl.h>
@@ -9,12 +9,12 @@
 #include <atomic>
 #include <cassert>
 #include <map>
-#include <mutex>
 #include <set>
 #include <tuple>
 #include <vector>
 
 #include "ui/dpi_win.h"
+#include "ui/gbk_win.h"
 #include "ui/guard_win.h"
 #include "ui/module_directory.h"
 #include "ui/text_box_win.h"
@@ -23,17 +23,6 @@ namespace yz::ui {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"yz.ui.Window";
-// A worker's call (OnWindowThread), carried out by the main window's procedure.
-// Any program may send a window WM_APP + n, so the call has a registered
-// message of its own, and it travels as the number of a call the runtime
-// holds pending: a stray or forged message names nothing that runs.
-UINT RunOnWindowThreadMessage() {
-    static const UINT registered = RegisterWindowMessageW(L"yz.ui.RunOnWindowThread.1");
-    return registered ? registered : WM_APP + 1;
-}
-std::mutex g_pendingMutex;
-std::map<WPARAM, const std::function<void()>*> g_pendingCalls;   // guarded by g_pendingMutex
-WPARAM g_lastCall = 0;                                            // guarded by g_pendingMutex
 constexpr UINT_PTR kRuntimeSubclass = 0x595A0001;
 
 struct WindowState;
@@ -54,37 +43,40 @@ struct WindowState {
     HWND lastFocus = nullptr;
 };
 
-// Window thread only, except the atomics.
-std::map<std::string, Control*, std::less<>> g_byName;
+// Everything the runtime keeps. Window thread only, except the atomics.
+struct Runtime {
+    std::map<int, Control*> byId;
+    std::map<std::string, Control*, std::less<>> byName;
 #ifndef NDEBUG
-// Every name of every table loaded so far: a name outside it is a typo, while
-// a name in it whose control is gone is simply gone. Only the debug build's
-// assertion reads it.
-std::set<std::string, std::less<>> g_knownNames;
+    // Every id of every table loaded so far: an id outside it is a typo,
+    // while an id in it whose control is gone is simply gone. Only the debug
+    // build's assertion reads it.
+    std::set<int> knownIds;
 #endif
-std::vector<WindowState*> g_windows;
-std::atomic<HWND> g_mainWindow{nullptr};
-std::atomic<DWORD> g_windowThread{0};
-bool g_inLoop = false;
-std::string g_programDirectory;
-std::vector<Handler> g_exitRoutines;
-bool g_exitRoutinesRan = false;
-std::wstring g_wideBuffer;
+    std::vector<WindowState*> windows;
+    std::atomic<HWND> mainWindow{nullptr};
+    std::atomic<DWORD> windowThread{0};
+    bool inLoop = false;
+    std::string programDirectory;
+    std::vector<Routine> exitRoutines;
+    bool exitRoutinesRan = false;
+    std::wstring wideBuffer;   // ReadText's, reused
+};
+Runtime g;
 
 WindowState* StateOf(HWND hwnd) {
     return reinterpret_cast<WindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-Control* FindControl(std::string_view name) {
-    assert((g_windowThread.load() == 0 || IsWindowThread()) &&
-           "controls are read and written on the window thread: use OnWindowThread");
-    assert((g_knownNames.empty() || g_knownNames.count(name)) && "no table loaded so far has a control of this name");
-    auto it = g_byName.find(name);
-    return it == g_byName.end() ? nullptr : it->second;
+Control* FindControl(int id) {
+    assert((g.windowThread.load() == 0 || IsWindowThread()) && "controls are read and written on the window thread");
+    assert((g.knownIds.empty() || g.knownIds.count(id)) && "no table loaded so far has a control of this id");
+    auto it = g.byId.find(id);
+    return it == g.byId.end() ? nullptr : it->second;
 }
 
 Control* ControlOfHwnd(HWND hwnd) {
-    for (WindowState* w : g_windows)
+    for (WindowState* w : g.windows)
         for (Control& c : w->controls)
             if (c.hwnd == hwnd) return &c;
     return nullptr;
@@ -95,7 +87,7 @@ void RaiseEvent(const WindowState& w, const ControlSpec* spec, EventBinding::Eve
         if (e.event != event || !e.handler) continue;
         if ((spec == nullptr) != (e.control == nullptr)) continue;
         if (spec && std::string_view(e.control) != spec->name) continue;
-        Guarded(e.handler);
+        Guarded([&] { e.handler(e.subject); });
     }
 }
 
@@ -212,35 +204,26 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
     return Guarded([&] { return ControlMessage(hwnd, msg, wp, lp, ref); }, LRESULT{0});
 }
 
-void Unregister(WindowState* w) {
-    for (auto it = g_byName.begin(); it != g_byName.end();) {
-        if (it->second->window == w) it = g_byName.erase(it);
+template <class Map>
+void ForgetControlsOf(Map& map, const WindowState* w) {
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second->window == w) it = map.erase(it);
         else ++it;
     }
-    for (auto it = g_windows.begin(); it != g_windows.end(); ++it)
+}
+
+void Unregister(WindowState* w) {
+    ForgetControlsOf(g.byId, w);
+    ForgetControlsOf(g.byName, w);
+    for (auto it = g.windows.begin(); it != g.windows.end(); ++it)
         if (*it == w) {
-            g_windows.erase(it);
+            g.windows.erase(it);
             break;
         }
 }
 
-// Runs the pending call with that number, once; false when there is none.
-bool RunPendingCall(WPARAM number) {
-    const std::function<void()>* fn = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(g_pendingMutex);
-        auto it = g_pendingCalls.find(number);
-        if (it == g_pendingCalls.end()) return false;
-        fn = it->second;
-        g_pendingCalls.erase(it);
-    }
-    Guarded(*fn);
-    return true;
-}
-
 LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     WindowState* w = StateOf(hwnd);
-    if (msg == RunOnWindowThreadMessage()) return RunPendingCall(wp) ? 1 : 0;
     if (msg == ShowFailureMessage()) {
         ShowReportedFailure();
         return 0;
@@ -279,12 +262,12 @@ LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
         if (w) {
             RaiseEvent(*w, nullptr, EventBinding::Destroyed);
-            if (g_mainWindow.load() == hwnd) {
-                g_mainWindow.store(nullptr);
-                ForgetWaitingFailure();  // its message goes with it
+            if (g.mainWindow.load() == hwnd) {
+                g.mainWindow.store(nullptr);
+                TellFailuresThrough(nullptr);  // a waiting message goes with it
             }
             Unregister(w);
-            if (g_windows.empty() && g_inLoop) PostQuitMessage(0);
+            if (g.windows.empty() && g.inLoop) PostQuitMessage(0);
         }
         return 0;
     case WM_NCDESTROY:
@@ -402,13 +385,22 @@ bool CreateControl(WindowState& w, Control& c, HWND parent, HFONT font) {
     return true;
 }
 
-HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int count, const EventBinding* events,
-                    int eventCount, const char* const* tabOrder, int tabCount, bool tableTabOrder) {
+void ReadWide(HWND hwnd, std::wstring& buf) {
+    const int len = static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    buf.resize(static_cast<size_t>(len) + 1);
+    const int got = static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data())));
+    buf.resize(got < 0 ? 0 : static_cast<size_t>(got));
+}
+
+}  // namespace
+
+HWND LoadWindow(const WindowSpec& window, const ControlSpec* controls, int count, const EventBinding* events,
+                int eventCount, const char* const* tabOrder, int tabCount) {
     if (!RegisterWindowClass() || !RegisterTextBoxClass()) return nullptr;
-    if (g_windowThread.load() == 0) g_windowThread.store(GetCurrentThreadId());
+    if (g.windowThread.load() == 0) g.windowThread.store(GetCurrentThreadId());
 
 #ifndef NDEBUG
-    for (int i = 0; i < count; ++i) g_knownNames.emplace(controls[i].name);
+    for (int i = 0; i < count; ++i) g.knownIds.insert(controls[i].id);
 #endif
     auto* w = new WindowState;
     w->controls.resize(count);
@@ -432,8 +424,11 @@ HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int c
     w->hwnd = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
     SetWindowIcons(hwnd, window.icon);
-    g_windows.push_back(w);
-    if (!g_mainWindow.load()) g_mainWindow.store(hwnd);
+    g.windows.push_back(w);
+    if (!g.mainWindow.load()) {
+        g.mainWindow.store(hwnd);
+        TellFailuresThrough(hwnd);
+    }
 
     HFONT font = GuiFont();
     bool ok = true;
@@ -459,12 +454,15 @@ HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int c
         DestroyWindow(hwnd);
         return nullptr;
     }
-    for (Control& c : w->controls) g_byName[c.spec->name] = &c;
+    for (Control& c : w->controls) {
+        g.byId[c.spec->id] = &c;
+        g.byName[c.spec->name] = &c;
+    }
     if (tabOrder) {
         for (int i = 0; i < tabCount; ++i)
             for (Control& c : w->controls)
                 if (std::string_view(c.spec->name) == tabOrder[i] && c.hwnd) w->tabCycle.push_back(c.hwnd);
-    } else if (tableTabOrder) {
+    } else {
         for (Control& c : w->controls)
             if (c.hwnd && (GetWindowLongW(c.hwnd, GWL_STYLE) & WS_TABSTOP)) w->tabCycle.push_back(c.hwnd);
     }
@@ -480,31 +478,11 @@ HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int c
     return hwnd;
 }
 
-void ReadWide(HWND hwnd, std::wstring& buf) {
-    const int len = static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
-    buf.resize(static_cast<size_t>(len) + 1);
-    const int got = static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data())));
-    buf.resize(got < 0 ? 0 : static_cast<size_t>(got));
-}
-
-void GbkInto(std::wstring_view wide, std::string& out) {
-    // A UTF-16 unit never takes more than two GBK bytes: one conversion call.
-    // A character GBK lacks becomes "?", never a look-alike: a best fit
-    // turned a pasted "À" into "à" and could turn a dropped file's name into
-    // the name of another file.
-    out.resize(wide.size() * 2);
-    int n = wide.empty() ? 0
-                         : WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
-                                               out.data(), static_cast<int>(out.size()), "?", nullptr);
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-}
-
-}  // namespace
-
 // --- Start-up and shutdown ---
 
-bool InitRuntime() {
-    g_windowThread.store(GetCurrentThreadId());
+bool InitRuntime(const MessageTexts& texts) {
+    g.windowThread.store(GetCurrentThreadId());
+    SetMessageTexts(texts);
     const HRESULT hr = OleInitialize(nullptr);
     if (FAILED(hr)) return false;
 
@@ -520,7 +498,7 @@ bool InitRuntime() {
     // The GBK form is kept for the program's own file names; the wide form is
     // cut at the same backslash so that a directory GBK cannot spell still
     // works.
-    g_programDirectory = DirectoryOfModulePath(GbkFromWide(path));
+    g.programDirectory = DirectoryOfModulePath(GbkFromWide(path));
     const size_t slash = path.find_last_of(L'\\');
     std::wstring dir = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
     if (dir.size() == 2 && dir[1] == L':') dir += L'\\';   // "D:" alone would mean D:'s current directory
@@ -531,33 +509,23 @@ bool InitRuntime() {
     return true;
 }
 
-void RegisterExitRoutine(Handler routine) {
-    for (auto r : g_exitRoutines)
+void RegisterExitRoutine(Routine routine) {
+    for (auto r : g.exitRoutines)
         if (r == routine) return;
-    g_exitRoutines.push_back(routine);
+    g.exitRoutines.push_back(routine);
 }
 
 void RunExitRoutines() {
-    if (g_exitRoutinesRan) return;
-    g_exitRoutinesRan = true;
-    for (auto r : g_exitRoutines) r();
-}
-
-HWND LoadWindow(const WindowSpec& window, const ControlSpec* controls, int count, const EventBinding* events,
-                int eventCount, bool keepTabOrder) {
-    return LoadWindowImpl(window, controls, count, events, eventCount, nullptr, 0, keepTabOrder);
-}
-
-HWND LoadWindow(const WindowSpec& window, const ControlSpec* controls, int count, const EventBinding* events,
-                int eventCount, const char* const* tabOrder, int tabCount) {
-    return LoadWindowImpl(window, controls, count, events, eventCount, tabOrder, tabCount, false);
+    if (g.exitRoutinesRan) return;
+    g.exitRoutinesRan = true;
+    for (auto r : g.exitRoutines) r();
 }
 
 bool PreTranslateKey(MSG& msg) {
     if (msg.message != WM_KEYDOWN) return false;
     HWND top = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     WindowState* w = nullptr;
-    for (WindowState* s : g_windows)
+    for (WindowState* s : g.windows)
         if (s->hwnd == top) w = s;
     if (!w) return false;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0, alt = GetKeyState(VK_MENU) < 0;
@@ -581,8 +549,8 @@ bool PreTranslateKey(MSG& msg) {
 }
 
 int RunMessageLoop() {
-    if (g_windows.empty()) return 0;
-    g_inLoop = true;
+    if (g.windows.empty()) return 0;
+    g.inLoop = true;
     MSG msg;
     int code = 0;
     for (;;) {
@@ -596,29 +564,33 @@ int RunMessageLoop() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    g_inLoop = false;
+    g.inLoop = false;
     return code;
 }
 
-const std::string& ProgramDirectory() { return g_programDirectory; }
-HWND MainWindow() { return g_mainWindow.load(); }
-int OpenWindowCount() { return static_cast<int>(g_windows.size()); }
+const std::string& ProgramDirectory() { return g.programDirectory; }
+bool IsWindowThread() { return GetCurrentThreadId() == g.windowThread.load(); }
 
-// --- Controls by name ---
+// --- Controls ---
 
-HWND Window(std::string_view name) {
-    const Control* c = FindControl(name);
+HWND Window(int id) {
+    const Control* c = FindControl(id);
     return c ? c->hwnd : nullptr;
 }
 
-std::string GetText(std::string_view name) {
+HWND WindowNamed(std::string_view name) {
+    auto it = g.byName.find(name);
+    return it == g.byName.end() ? nullptr : it->second->hwnd;
+}
+
+std::string GetText(int id) {
     std::string out;
-    ReadText(name, out);
+    ReadText(id, out);
     return out;
 }
 
-void ReadText(std::string_view name, std::string& out) {
-    Control* c = FindControl(name);
+void ReadText(int id, std::string& out) {
+    Control* c = FindControl(id);
     if (!c || !c->hwnd) {
         out.clear();
         return;
@@ -628,19 +600,14 @@ void ReadText(std::string_view name, std::string& out) {
         out.assign(*gbk);
         return;
     }
-    ReadWide(c->hwnd, g_wideBuffer);
-    GbkInto(g_wideBuffer, out);
+    ReadWide(c->hwnd, g.wideBuffer);
+    GbkInto(g.wideBuffer, out);
 }
 
-int Utf16Length(std::string_view name) {
-    const Control* c = FindControl(name);
-    return c && c->hwnd ? static_cast<int>(SendMessageW(c->hwnd, WM_GETTEXTLENGTH, 0, 0)) : 0;
-}
+void SetText(int id, std::string_view text) { TakeText(id, std::string(text)); }
 
-void SetText(std::string_view name, std::string_view text) { TakeText(name, std::string(text)); }
-
-void TakeText(std::string_view name, std::string text) {
-    Control* c = FindControl(name);
+void TakeText(int id, std::string text) {
+    Control* c = FindControl(id);
     if (!c || !c->hwnd) return;
     // The program's own box keeps the string itself and reports the write
     // (kTextBoxTextSet): that one notice runs the handling, also when the
@@ -658,8 +625,8 @@ void TakeText(std::string_view name, std::string text) {
         RaiseEvent(*c->window, c->spec, EventBinding::TextChanged);
 }
 
-void SetCaption(std::string_view name, std::string_view text) {
-    Control* c = FindControl(name);
+void SetCaption(int id, std::string_view text) {
+    Control* c = FindControl(id);
     if (!c || !c->hwnd) return;
     SetWindowTextW(c->hwnd, WideFromGbk(text).c_str());
     if (c->spec->kind == Kind::TransparentLabel) {
@@ -672,80 +639,32 @@ void SetCaption(std::string_view name, std::string_view text) {
     }
 }
 
-bool GetChecked(std::string_view name) {
-    HWND h = Window(name);
+bool GetChecked(int id) {
+    HWND h = Window(id);
     return h && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void SetChecked(std::string_view name, bool checked) {
-    if (HWND h = Window(name)) SendMessageW(h, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+void SetChecked(int id, bool checked) {
+    if (HWND h = Window(id)) SendMessageW(h, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-void SetProgressMax(std::string_view name, int maximum) {
-    if (HWND h = Window(name)) SendMessageW(h, PBM_SETRANGE32, 0, maximum);
+void SetProgressMax(int id, int maximum) {
+    if (HWND h = Window(id)) SendMessageW(h, PBM_SETRANGE32, 0, maximum);
 }
 
-void SetProgressPos(std::string_view name, int position) {
-    if (HWND h = Window(name)) SendMessageW(h, PBM_SETPOS, position, 0);
-}
-
-bool IsWindowThread() { return GetCurrentThreadId() == g_windowThread.load(); }
-
-bool OnWindowThread(const std::function<void()>& fn) {
-    if (IsWindowThread()) {
-        fn();
-        return true;
-    }
-    HWND main = g_mainWindow.load();
-    if (!main) return false;
-    bool ran = false;
-    std::function<void()> wrapped = [&] {
-        ran = true;
-        fn();
-    };
-    WPARAM number;
-    {
-        std::lock_guard<std::mutex> lock(g_pendingMutex);
-        do number = ++g_lastCall; while (number == 0 || g_pendingCalls.count(number));
-        g_pendingCalls[number] = &wrapped;
-    }
-    // Synchronous: the window thread runs it between its own messages (also
-    // inside a message box's loop); it never waits for a worker.
-    SendMessageW(main, RunOnWindowThreadMessage(), number, 0);
-    // Still pending when the window was gone before it could run.
-    std::lock_guard<std::mutex> lock(g_pendingMutex);
-    g_pendingCalls.erase(number);
-    return ran;
-}
-
-// --- Text meets window ---
-
-std::wstring WideFromGbk(std::string_view gbk) {
-    if (gbk.empty()) return {};
-    std::wstring out(gbk.size(), L'\0');
-    const int n = MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), out.data(),
-                                      static_cast<int>(out.size()));
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-}
-
-std::string GbkFromWide(std::wstring_view wide) {
-    std::string out;
-    GbkInto(wide, out);
-    return out;
-}
-
-bool OpenClipboardWithRetry(HWND owner) {
-    constexpr int kAttempts = 6;
-    for (int i = 0; i < kAttempts; ++i) {
-        if (OpenClipboard(owner)) return true;
-        if (i + 1 < kAttempts) Sleep(20);
-    }
-    return false;
+void SetProgressPos(int id, int position) {
+    HWND bar = Window(id);
+    if (!bar) return;
+    // A bar paints itself at once on a new position; painted with the next
+    // round of messages instead, it never adds to a run's batch.
+    SendMessageW(bar, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(bar, PBM_SETPOS, position, 0);
+    SendMessageW(bar, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(bar, nullptr, FALSE);
 }
 
 void ShowMessage(std::string_view text) {
-    MessageBoxW(nullptr, WideFromGbk(text).c_str(), kMessageTitle, MB_OK | MB_TASKMODAL);
+    MessageBoxW(nullptr, WideFromGbk(text).c_str(), Texts().title, MB_OK | MB_TASKMODAL);
 }
 
 }  // namespace yz::ui

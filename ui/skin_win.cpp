@@ -2,7 +2,7 @@
 // of the window thread. The controls keep painting themselves; the skin only
 // draws a one-pixel frame in the scheme colour over their border afterwards,
 // so nothing is erased twice and nothing flickers.
-#include "ui/runtime.h"
+#include "ui/skin_win.h"
 
 #include <commctrl.h>
 
@@ -16,9 +16,13 @@ namespace {
 
 constexpr UINT_PTR kSkinSubclass = 0x595A0002;
 
-int g_scheme = 0;
-HHOOK g_hook = nullptr;
-std::set<HWND> g_skinned;
+// The skin of the window thread.
+struct SkinState {
+    int scheme = 0;               // 0: off
+    HHOOK hook = nullptr;         // skins each window as it is created
+    std::set<HWND> skinned;       // windows with the skin's subclass
+};
+SkinState g;
 
 enum class Part { None, PushButton, CheckBox, Radio, GroupBox, Edit, Combo, ComboList, UpDown };
 
@@ -76,7 +80,7 @@ RECT GlyphRect(HWND hwnd, const RECT& client) {
 
 void DrawClientFrame(HWND hwnd, Part part) {
     if (!IsWindowVisible(hwnd)) return;
-    const COLORREF colour = SkinFrameColour(g_scheme);
+    const COLORREF colour = SkinFrameColour(g.scheme);
     HDC dc = GetDC(hwnd);
     RECT client;
     GetClientRect(hwnd, &client);
@@ -119,7 +123,7 @@ void DrawWindowFrame(HWND hwnd) {
     RECT r;
     GetWindowRect(hwnd, &r);
     OffsetRect(&r, -r.left, -r.top);
-    FrameIn(dc, r, SkinFrameColour(g_scheme));
+    FrameIn(dc, r, SkinFrameColour(g.scheme));
     if (ex & WS_EX_CLIENTEDGE) {
         // The inner ring of the two-pixel sunken edge takes the box's colour.
         InflateRect(&r, -1, -1);
@@ -137,7 +141,7 @@ LRESULT CALLBACK SkinProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
 LRESULT SkinMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR ref) {
     const Part part = static_cast<Part>(ref);
     if (msg == WM_NCDESTROY) {
-        g_skinned.erase(hwnd);
+        g.skinned.erase(hwnd);
         RemoveWindowSubclass(hwnd, SkinProc, kSkinSubclass);
         return DefSubclassProc(hwnd, msg, wp, lp);
     }
@@ -173,7 +177,7 @@ LRESULT SkinMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR ref) {
             HDC dc = GetDC(hwnd);
             RECT c;
             GetClientRect(hwnd, &c);
-            FrameIn(dc, c, SkinFrameColour(g_scheme));
+            FrameIn(dc, c, SkinFrameColour(g.scheme));
             ReleaseDC(hwnd, dc);
         }
         break;
@@ -189,8 +193,8 @@ LRESULT CALLBACK SkinProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
 
 void Skin(HWND hwnd, LONG style) {
     const Part part = PartOf(hwnd, style);
-    if (part == Part::None || g_skinned.count(hwnd)) return;
-    if (SetWindowSubclass(hwnd, SkinProc, kSkinSubclass, static_cast<DWORD_PTR>(part))) g_skinned.insert(hwnd);
+    if (part == Part::None || g.skinned.count(hwnd)) return;
+    if (SetWindowSubclass(hwnd, SkinProc, kSkinSubclass, static_cast<DWORD_PTR>(part))) g.skinned.insert(hwnd);
 }
 
 void Skin(HWND hwnd) { Skin(hwnd, GetWindowLongW(hwnd, GWL_STYLE)); }
@@ -215,7 +219,7 @@ LRESULT CALLBACK CbtHook(int code, WPARAM wp, LPARAM lp) {
         auto* cbt = reinterpret_cast<CBT_CREATEWNDW*>(lp);
         Guarded([&] { Skin(hwnd, cbt && cbt->lpcs ? cbt->lpcs->style : GetWindowLongW(hwnd, GWL_STYLE)); });
     }
-    return CallNextHookEx(g_hook, code, wp, lp);
+    return CallNextHookEx(g.hook, code, wp, lp);
 }
 
 }  // namespace
@@ -229,27 +233,26 @@ COLORREF SkinFrameColour(int scheme) {
     }
 }
 
-int SkinScheme() { return g_scheme; }
 
 bool SwitchSkin(int scheme) {
     // Off first: every window gets its own drawing back.
-    if (g_hook) {
-        UnhookWindowsHookEx(g_hook);
-        g_hook = nullptr;
+    if (g.hook) {
+        UnhookWindowsHookEx(g.hook);
+        g.hook = nullptr;
     }
-    const std::set<HWND> was = g_skinned;
+    const std::set<HWND> was = g.skinned;
     for (HWND h : was) RemoveWindowSubclass(h, SkinProc, kSkinSubclass);
-    g_skinned.clear();
-    g_scheme = 0;
+    g.skinned.clear();
+    g.scheme = 0;
     if (scheme < 1 || scheme > 3) {
         for (HWND h : was)
             if (IsWindow(h)) Redraw(h);
         return true;
     }
-    g_scheme = scheme;
-    g_hook = SetWindowsHookExW(WH_CBT, CbtHook, nullptr, GetCurrentThreadId());
+    g.scheme = scheme;
+    g.hook = SetWindowsHookExW(WH_CBT, CbtHook, nullptr, GetCurrentThreadId());
     EnumThreadWindows(GetCurrentThreadId(), SkinTop, 0);
-    return g_hook != nullptr;
+    return g.hook != nullptr;
 }
 
 }  // namespace yz::ui

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "ui/runtime.h"
+#include "ui/gbk_win.h"
 #include "ui/text_box_parts_win.h"
 #include "ui/text_box_win.h"
 

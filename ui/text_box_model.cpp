@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <new>
 
+#include "text/fault_points.h"
+
 namespace yz::ui {
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 bool IsBlank(unsigned char b) { return b == ' ' || b == '\t'; }
-
-int g_failGrowthIn = -1;
 
 // Room for n elements, grown by half again when it must grow: a box that
 // appends batch after batch must not copy its line starts every time.
@@ -40,10 +40,8 @@ void ReplaceRange(V& v, std::size_t first, std::size_t last, const Src& src) {
 TextBoxModel::TextBoxModel(std::size_t blockLines)
     : starts_{0}, hard_{0}, blocks_{{0, 0}}, blockLines_(std::max<std::size_t>(2, blockLines)), widths_(65536, -1) {}
 
-void TextBoxModel::FailGrowthForTesting(int n) { g_failGrowthIn = n; }
-
 void TextBoxModel::Grow() {
-    if (g_failGrowthIn >= 0 && g_failGrowthIn-- == 0) throw std::bad_alloc();
+    if (FaultDue(FaultPoint::TextBoxGrowth)) throw std::bad_alloc();
 }
 
 // --- Layout parameters ---

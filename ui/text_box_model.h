@@ -44,11 +44,6 @@ public:
     // small to cross block edges often).
     explicit TextBoxModel(std::size_t blockLines = 256);
 
-    // Test hook: the model's n-th growth from now (0 = the next) fails with
-    // std::bad_alloc, as if memory had run out there; -1 switches it off.
-    // One failure per call. Window thread only.
-    static void FailGrowthForTesting(int n);
-
     // --- Layout parameters (each lays the whole text out again) ---
     // wrapWidth, when given (> 0), is set in the same layout: a new font
     // brings new margins too, and a box of millions of lines is laid out
@@ -160,7 +155,7 @@ private:
     std::size_t BlockCount(std::size_t lines) const;
     std::size_t BlockOfLine(std::size_t line) const;
     std::size_t BlockCharStart(std::size_t block) const { return starts_[blocks_[block].line] - blocks_[block].doubles; }
-    // Throws std::bad_alloc where FailGrowthForTesting asked for it.
+    // Throws std::bad_alloc where a test armed FaultPoint::TextBoxGrowth.
     static void Grow();
 
     std::string text_;

@@ -12,7 +12,8 @@
 
 #include "text/line_ends.h"
 #include "ui/guard_win.h"
-#include "ui/runtime.h"
+#include "ui/clipboard_win.h"
+#include "ui/gbk_win.h"
 #include "ui/text_box_model.h"
 #include "ui/text_box_parts_win.h"
 

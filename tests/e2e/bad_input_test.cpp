@@ -14,7 +14,7 @@
 
 #include "tests/e2e/driver.h"
 #include "tests/e2e/long_session.h"
-#include "ui/control_table.h"
+#include "app/window_tables.h"
 
 using namespace yz::e2e;
 namespace ui = yz::ui;
@@ -31,7 +31,7 @@ std::int32_t Wrapped(const std::string& sign, const std::string& digits) {
     return std::int32_t(sign == "-" ? 0u - v : v);
 }
 
-int LineCount(App& app) { return int(app.Send(app.Control(ui::kResultBox), EM_GETLINECOUNT)) - 1; }
+int LineCount(App& app) { return int(app.Send(app.Control(yz::app::kResultBox), EM_GETLINECOUNT)) - 1; }
 
 }  // namespace
 
@@ -55,12 +55,12 @@ TEST(BadCount, PastedNumbersAreReadWithWrapAroundAndFolding) {
         {"0000000000000000000000000000000000000004", 4},
     };
     App app;
-    app.TypeAsUser(ui::kColumn1Edit, "a\r\nb\r\nc");
+    app.TypeAsUser(yz::app::kColumn1Edit, "a\r\nb\r\nc");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pasted.substr(0, 40));
-        app.TypeAsUser(ui::kCountBox, c.pasted);
-        ASSERT_EQ(app.Text(ui::kCountBox), c.pasted) << "a paste is not filtered";
-        app.Click(ui::kGenerateButton);
+        app.TypeAsUser(yz::app::kCountBox, c.pasted);
+        ASSERT_EQ(app.Text(yz::app::kCountBox), c.pasted) << "a paste is not filtered";
+        app.Click(yz::app::kGenerateButton);
         if (c.count < 1) {
             HWND box = app.FindMessageBox("提示");
             ASSERT_NE(box, nullptr);
@@ -84,8 +84,8 @@ TEST(BadCount, PastedNumbersAreReadWithWrapAroundAndFolding) {
         EXPECT_TRUE(app.ExpectNoMessageBox(100));
     }
     // The last huge run is replaced by a small one, then the window closes.
-    app.TypeAsUser(ui::kCountBox, "９８７６５４３２１０");  // 9876543210 wraps to 1286608618
-    app.Click(ui::kGenerateButton);
+    app.TypeAsUser(yz::app::kCountBox, "９８７６５４３２１０");  // 9876543210 wraps to 1286608618
+    app.Click(yz::app::kGenerateButton);
     ASSERT_TRUE(WaitFor([&] { return app.ProgressMax() == 1286608618 && LineCount(app) > 0; }, 15000));
     app.Close();
     const auto code = app.WaitExit(20000);
@@ -165,15 +165,15 @@ TEST(ExportFaults, FullDiskIsToldAndKeepsTheEarlierExport) {
     App& app = *started;
     ASSERT_EQ(_wcsnicmp(app.Folder().c_str(), dir.c_str(), dir.size()), 0) << "the program is not on the small disk";
 
-    app.SetText(ui::kResultBox, "earlier\r\n");
-    ASSERT_EQ(PressForMessage(app, ui::kExportButton), "导出成功");
+    app.SetText(yz::app::kResultBox, "earlier\r\n");
+    ASSERT_EQ(PressForMessage(app, yz::app::kExportButton), "导出成功");
     const std::wstring filler = app.InFolder("filler.bin");
     ASSERT_TRUE(FillTheDisk(filler)) << "the disk did not fill up";
 
     std::string later;
     for (int i = 0; i < 20000; ++i) later.append("later").append(std::to_string(i)).append("\r\n");
-    app.SetText(ui::kResultBox, later);
-    const std::string message = PressForMessage(app, ui::kExportButton);
+    app.SetText(yz::app::kResultBox, later);
+    const std::string message = PressForMessage(app, yz::app::kExportButton);
     EXPECT_EQ(message.rfind("导出失败", 0), 0u) << message;
     EXPECT_EQ(ReadFileBytes(app.InFolder(kExportName)), std::optional<std::string>("earlier\r\n"));
     for (const char* stray : {".tmp"}) {
@@ -186,7 +186,7 @@ TEST(ExportFaults, FullDiskIsToldAndKeepsTheEarlierExport) {
 
     // Room again: the same export goes through.
     ASSERT_TRUE(DeleteFileW(filler.c_str()));
-    EXPECT_EQ(PressForMessage(app, ui::kExportButton), "导出成功");
+    EXPECT_EQ(PressForMessage(app, yz::app::kExportButton), "导出成功");
     EXPECT_EQ(ReadFileBytes(app.InFolder(kExportName)), std::optional<std::string>(later));
     app.Close();
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));

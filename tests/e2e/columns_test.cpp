@@ -5,14 +5,14 @@
 #include <string>
 
 #include "tests/e2e/driver.h"
-#include "ui/control_table.h"
+#include "app/window_tables.h"
 
 using namespace yz::e2e;
 namespace ui = yz::ui;
-using yz::ui::kColumnCheck;
-using yz::ui::kColumnClear;
-using yz::ui::kColumnEdit;
-using yz::ui::kColumnLabel;
+using yz::app::kColumnCheck;
+using yz::app::kColumnClear;
+using yz::app::kColumnEdit;
+using yz::app::kColumnLabel;
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(Columns, CountLabelAndIncludeBoxFollowTheText) {
             }
         }
     }
-    EXPECT_TRUE(app.Checked(ui::kColumn1Check));
+    EXPECT_TRUE(app.Checked(yz::app::kColumn1Check));
 }
 
 TEST(Columns, TheFirstChangeReplacesTheInitialCaptionOfThatColumnOnly) {
@@ -66,14 +66,14 @@ TEST(Columns, TheFirstChangeReplacesTheInitialCaptionOfThatColumnOnly) {
     for (int c = 1; c <= 4; ++c) {
         EXPECT_EQ(app.Text(kColumnLabel[c]), kInitialLabel);
     }
-    app.TypeAsUser(ui::kColumn2Edit, "a");
-    EXPECT_EQ(app.Text(ui::kColumn2Label), "1个");
+    app.TypeAsUser(yz::app::kColumn2Edit, "a");
+    EXPECT_EQ(app.Text(yz::app::kColumn2Label), "1个");
     for (int c : {1, 3, 4}) {
         EXPECT_EQ(app.Text(kColumnLabel[c]), kInitialLabel);
     }
     // Emptying again never brings the words back.
-    app.TypeAsUser(ui::kColumn2Edit, "");
-    EXPECT_EQ(app.Text(ui::kColumn2Label), "0个");
+    app.TypeAsUser(yz::app::kColumn2Edit, "");
+    EXPECT_EQ(app.Text(yz::app::kColumn2Label), "0个");
 }
 
 TEST(Columns, ClearButtonsEmptyTheirColumnAlsoWhenItIsEmpty) {
@@ -104,13 +104,13 @@ TEST(Columns, ClearButtonsEmptyTheirColumnAlsoWhenItIsEmpty) {
 
 TEST(Columns, AClickOnTheLowerRightCornerOfAColumnHitsItsClearButton) {
     App app;
-    app.TypeAsUser(ui::kColumn4Edit, "a\r\nb");
+    app.TypeAsUser(yz::app::kColumn4Edit, "a\r\nb");
     Tick(app, 4);
     // The clear button lies over the box's corner: a click there clears.
-    app.MouseClick(ui::kColumn4Edit, -10, -8);
-    EXPECT_TRUE(WaitFor([&] { return app.Text(ui::kColumn4Edit).empty(); }, 2000));
-    EXPECT_EQ(app.Text(ui::kColumn4Label), "0个");
-    EXPECT_FALSE(app.Checked(ui::kColumn4Check));
+    app.MouseClick(yz::app::kColumn4Edit, -10, -8);
+    EXPECT_TRUE(WaitFor([&] { return app.Text(yz::app::kColumn4Edit).empty(); }, 2000));
+    EXPECT_EQ(app.Text(yz::app::kColumn4Label), "0个");
+    EXPECT_FALSE(app.Checked(yz::app::kColumn4Check));
 }
 
 TEST(Columns, EmptyingOneColumnTouchesNothingElse) {
@@ -120,35 +120,35 @@ TEST(Columns, EmptyingOneColumnTouchesNothingElse) {
         app.TypeAsUser(kColumnEdit[c], texts[c]);
         if (c > 1) Tick(app, c);
     }
-    app.TypeAsUser(ui::kResultBox, "r\r\n");
+    app.TypeAsUser(yz::app::kResultBox, "r\r\n");
 
-    app.Click(ui::kColumn1Clear);
-    EXPECT_EQ(app.Text(ui::kColumn1Label), "0个");
-    EXPECT_TRUE(app.Checked(ui::kColumn1Check));
-    app.TypeAsUser(ui::kColumn3Edit, "");  // a user's emptying, too
-    EXPECT_FALSE(app.Checked(ui::kColumn3Check));
+    app.Click(yz::app::kColumn1Clear);
+    EXPECT_EQ(app.Text(yz::app::kColumn1Label), "0个");
+    EXPECT_TRUE(app.Checked(yz::app::kColumn1Check));
+    app.TypeAsUser(yz::app::kColumn3Edit, "");  // a user's emptying, too
+    EXPECT_FALSE(app.Checked(yz::app::kColumn3Check));
     for (int c : {2, 4}) {
         EXPECT_EQ(app.Text(kColumnEdit[c]), texts[c]);
         EXPECT_TRUE(app.Checked(kColumnCheck[c]));
     }
-    EXPECT_EQ(app.Text(ui::kColumn2Label), "2个");
-    EXPECT_EQ(app.Text(ui::kColumn4Label), "1个");
-    EXPECT_EQ(app.Text(ui::kResultBox), "r\r\n");
+    EXPECT_EQ(app.Text(yz::app::kColumn2Label), "2个");
+    EXPECT_EQ(app.Text(yz::app::kColumn4Label), "1个");
+    EXPECT_EQ(app.Text(yz::app::kResultBox), "r\r\n");
 }
 
 TEST(Columns, DeletingTheLastCharacterUnticksAndTypingAgainDoesNotTick) {
     App app;
     Tick(app, 3);
-    app.SetFocus(ui::kColumn3Edit);
-    app.TypeChars(ui::kColumn3Edit, L"a");
-    EXPECT_EQ(app.Text(ui::kColumn3Label), "1个");
-    EXPECT_TRUE(app.Checked(ui::kColumn3Check));
-    app.TypeChars(ui::kColumn3Edit, L"\b");
-    EXPECT_EQ(app.Text(ui::kColumn3Label), "0个");
-    EXPECT_FALSE(app.Checked(ui::kColumn3Check));
-    app.TypeChars(ui::kColumn3Edit, L"b");
-    EXPECT_EQ(app.Text(ui::kColumn3Label), "1个");
-    EXPECT_FALSE(app.Checked(ui::kColumn3Check));
+    app.SetFocus(yz::app::kColumn3Edit);
+    app.TypeChars(yz::app::kColumn3Edit, L"a");
+    EXPECT_EQ(app.Text(yz::app::kColumn3Label), "1个");
+    EXPECT_TRUE(app.Checked(yz::app::kColumn3Check));
+    app.TypeChars(yz::app::kColumn3Edit, L"\b");
+    EXPECT_EQ(app.Text(yz::app::kColumn3Label), "0个");
+    EXPECT_FALSE(app.Checked(yz::app::kColumn3Check));
+    app.TypeChars(yz::app::kColumn3Edit, L"b");
+    EXPECT_EQ(app.Text(yz::app::kColumn3Label), "1个");
+    EXPECT_FALSE(app.Checked(yz::app::kColumn3Check));
 }
 
 // Another program writes the columns with WM_SETTEXT, as automation tools do:
@@ -167,10 +167,10 @@ TEST(Columns, WmSetTextFromAnotherProgramIsAChangeOfTheColumn) {
     EXPECT_EQ(app.Text(kColumnLabel[3]), "0个");
     EXPECT_FALSE(app.Checked(kColumnCheck[3])) << "an emptied column is unticked";
 
-    app.SetText(ui::kCountBox, "20");
-    app.Click(ui::kGenerateButton);
+    app.SetText(yz::app::kCountBox, "20");
+    app.Click(yz::app::kGenerateButton);
     ASSERT_TRUE(WaitFor([&] { return app.ProgressMax() == 20 && app.ProgressPos() == 20; }, 30000));
-    const auto lines = Lines(app.Text(ui::kResultBox));
+    const auto lines = Lines(app.Text(yz::app::kResultBox));
     ASSERT_EQ(lines.size(), 20u);
     for (const std::string& line : lines) {
         EXPECT_TRUE(line == "甲一" || line == "乙一" || line == "丙一") << line;

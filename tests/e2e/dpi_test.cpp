@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/e2e/driver.h"
-#include "ui/control_table.h"
+#include "app/window_tables.h"
 
 using namespace yz::e2e;
 namespace ui = yz::ui;
@@ -91,8 +91,8 @@ void ExpectScaledWindow(HWND window, int width96, int height96) {
 TEST(HighDpi, WindowsKeepTheirLayoutScaledAt144Dpi) {
     const SystemDpi dpi(kDpi);
     App app;
-    ExpectScaledWindow(app.hwnd(), yz::ui::kMainWindow.width, yz::ui::kMainWindow.height);
-    for (const auto& c : yz::ui::kMainControls) {
+    ExpectScaledWindow(app.hwnd(), yz::app::kMainWindow.width, yz::app::kMainWindow.height);
+    for (const auto& c : yz::app::kMainControls) {
         if (c.kind == Kind::DropObject) continue;
         SCOPED_TRACE(c.id);
         const RECT r = app.RectInParent(c.name);
@@ -105,17 +105,17 @@ TEST(HighDpi, WindowsKeepTheirLayoutScaledAt144Dpi) {
     // (which started at 96 DPI): the lines of a column are as high as its cells.
     LOGFONTW gui96{};
     GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui96, &gui96);
-    app.SetText(ui::kColumn1Edit, "a\r\nb");
-    HWND column = app.Control(ui::kColumn1Edit);
+    app.SetText(yz::app::kColumn1Edit, "a\r\nb");
+    HWND column = app.Control(yz::app::kColumn1Edit);
     const int lineHeight = HIWORD(app.Send(column, EM_POSFROMCHAR, 3)) - HIWORD(app.Send(column, EM_POSFROMCHAR, 0));
     EXPECT_EQ(lineHeight, CellHeight(Scaled(gui96.lfHeight)));
     EXPECT_GT(lineHeight, CellHeight(gui96.lfHeight));
 
-    app.LeftButtonDown(ui::kHelpLink);
+    app.LeftButtonDown(yz::app::kHelpLink);
     HWND help = app.FindWindowByCaption("说明");
     ASSERT_TRUE(help);
-    ExpectScaledWindow(help, yz::ui::kHelpWindow.width, yz::ui::kHelpWindow.height);
-    const auto& label = yz::ui::kHelpControls[0];
+    ExpectScaledWindow(help, yz::app::kHelpWindow.width, yz::app::kHelpWindow.height);
+    const auto& label = yz::app::kHelpControls[0];
     const RECT r = app.RectInParent(label.name, help);
     EXPECT_EQ(r.left, Scaled(label.x));
     EXPECT_EQ(r.top, Scaled(label.y));

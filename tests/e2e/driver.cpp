@@ -6,7 +6,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "ui/control_table.h"
+#include "app/window_tables.h"
 
 namespace yz::e2e {
 
@@ -29,16 +29,16 @@ std::string Utf8(std::wstring_view w) {
 std::string Show(std::string_view gbk) { return Utf8(Wide(gbk)); }
 
 const ui::ControlSpec* FindSpec(std::string_view name) {
-    for (const auto& c : ui::kMainControls)
+    for (const auto& c : yz::app::kMainControls)
         if (name == c.name) return &c;
-    for (const auto& c : ui::kHelpControls)
+    for (const auto& c : yz::app::kHelpControls)
         if (name == c.name) return &c;
     return nullptr;
 }
 const ui::ControlSpec* FindSpecById(int id) {
-    for (const auto& c : ui::kMainControls)
+    for (const auto& c : yz::app::kMainControls)
         if (c.id == id) return &c;
-    for (const auto& c : ui::kHelpControls)
+    for (const auto& c : yz::app::kHelpControls)
         if (c.id == id) return &c;
     return nullptr;
 }
@@ -294,7 +294,7 @@ void App::Launch() {
     CloseHandle(pi.hThread);
     process_ = pi.hProcess;
     pid_ = pi.dwProcessId;
-    const std::wstring caption = Wide(ui::kMainWindow.caption);
+    const std::wstring caption = Wide(yz::app::kMainWindow.caption);
     bool up = WaitFor([&] {
         for (HWND w : TopLevelWindows())
             if (CaptionOf(w) == caption) {
@@ -433,9 +433,9 @@ void App::Click(std::string_view name, HWND window) {
 
 bool App::Checked(std::string_view name) const { return Send(Control(name), BM_GETCHECK) == BST_CHECKED; }
 
-int App::ProgressPos() const { return int(Send(Control(ui::kProgressBar), PBM_GETPOS)); }
+int App::ProgressPos() const { return int(Send(Control(yz::app::kProgressBar), PBM_GETPOS)); }
 
-int App::ProgressMax() const { return int(Send(Control(ui::kProgressBar), PBM_GETRANGE, FALSE, 0)); }
+int App::ProgressMax() const { return int(Send(Control(yz::app::kProgressBar), PBM_GETRANGE, FALSE, 0)); }
 
 void App::Settle() const {
     // Posted messages of one thread are handled in order, whichever of its
@@ -443,7 +443,7 @@ void App::Settle() const {
     // earlier ones have. The marker: the modify flag of the count box, which
     // the program does not use. A modal loop (a message box) handles posted
     // messages too, so this also returns while a box is open.
-    HWND marker = Control(ui::kCountBox);
+    HWND marker = Control(yz::app::kCountBox);
     Send(marker, EM_SETMODIFY, TRUE);
     Post(marker, EM_SETMODIFY, FALSE);
     if (!WaitFor([&] { return Send(marker, EM_GETMODIFY) == 0; }, 10000))

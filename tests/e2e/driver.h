@@ -5,8 +5,8 @@
 //
 //     TEST(Columns, CountsWords) {
 //         App app;                                   // started, window up
-//         app.TypeAsUser(ui::kColumn1Edit, "a\r\nb");
-//         EXPECT_EQ(app.Text(ui::kColumn1Label), "2个");
+//         app.TypeAsUser(yz::app::kColumn1Edit, "a\r\nb");
+//         EXPECT_EQ(app.Text(yz::app::kColumn1Label), "2个");
 //     }
 //
 // Texts are GBK bytes like everywhere in the program (narrow literals in the
@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "tests/support/win_files.h"
-#include "ui/control_table.h"
+#include "app/window_tables.h"
 
 namespace yz::e2e {
 

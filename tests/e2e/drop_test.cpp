@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/driver.h"
-#include "ui/control_table.h"
+#include "app/window_tables.h"
 
 using namespace yz::e2e;
 namespace ui = yz::ui;
@@ -98,18 +98,18 @@ struct ColumnState {
     bool operator==(const ColumnState&) const = default;
 };
 ColumnState StateOf(const App& app, int column) {
-    static const char* const edits[] = {"", ui::kColumn1Edit, ui::kColumn2Edit, ui::kColumn3Edit, ui::kColumn4Edit};
-    static const char* const labels[] = {"", ui::kColumn1Label, ui::kColumn2Label, ui::kColumn3Label,
-                                         ui::kColumn4Label};
-    static const char* const checks[] = {"", ui::kColumn1Check, ui::kColumn2Check, ui::kColumn3Check,
-                                         ui::kColumn4Check};
+    static const char* const edits[] = {"", yz::app::kColumn1Edit, yz::app::kColumn2Edit, yz::app::kColumn3Edit, yz::app::kColumn4Edit};
+    static const char* const labels[] = {"", yz::app::kColumn1Label, yz::app::kColumn2Label, yz::app::kColumn3Label,
+                                         yz::app::kColumn4Label};
+    static const char* const checks[] = {"", yz::app::kColumn1Check, yz::app::kColumn2Check, yz::app::kColumn3Check,
+                                         yz::app::kColumn4Check};
     return {app.Text(edits[column]), app.Text(labels[column]), app.Checked(checks[column])};
 }
 
 TEST(FileDrop, ADroppedFileBecomesTheColumnAndTheNextDropReplacesIt) {
     App app;
-    app.TypeAsUser(ui::kColumn1Edit, "x");
-    app.Click(ui::kColumn2Check);
+    app.TypeAsUser(yz::app::kColumn1Edit, "x");
+    app.Click(yz::app::kColumn2Check);
     const ColumnState first = StateOf(app, 1);
 
     const std::wstring words = app.InFolder("词语.txt");
@@ -137,7 +137,7 @@ TEST(FileDrop, ADroppedFileBecomesTheColumnAndTheNextDropReplacesIt) {
     int i = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        Drag drag(app, ui::kColumn2Edit, {s.file}, s.options);
+        Drag drag(app, yz::app::kColumn2Edit, {s.file}, s.options);
         const DragResult r = drag.Wait();
         ASSERT_TRUE(r.finished) << "exit code " << r.exitCode;
         EXPECT_EQ(r.hr, kFail) << "the drop is always answered E_FAIL";
@@ -156,8 +156,8 @@ TEST(FileDrop, ADroppedFileBecomesTheColumnAndTheNextDropReplacesIt) {
 
 TEST(FileDrop, ADropThatCannotBeReadKeepsTheColumnAndTellsTheUser) {
     App app;
-    app.TypeAsUser(ui::kColumn3Edit, "p\r\nq");
-    app.Click(ui::kColumn3Check);
+    app.TypeAsUser(yz::app::kColumn3Edit, "p\r\nq");
+    app.Click(yz::app::kColumn3Check);
     const ColumnState before = StateOf(app, 3);
     ASSERT_EQ(before, (ColumnState{"p\r\nq", "2个", true}));
 
@@ -214,7 +214,7 @@ TEST(FileDrop, ADropThatCannotBeReadKeepsTheColumnAndTellsTheUser) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Drag drag(app, ui::kColumn3Edit, c.files, c.options);
+        Drag drag(app, yz::app::kColumn3Edit, c.files, c.options);
         const HWND box = app.FindMessageBox("提示", 15000);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(app.MessageText(box), c.message);
@@ -234,7 +234,7 @@ TEST(FileDrop, CharactersGbkLacksAreCountedOnceAfterTheDrop) {
     const std::wstring file = app.InFolder("导出.txt");
     // FF FE, then «词\n😀\n语» in UTF-16 LE.
     ASSERT_TRUE(WriteFileBytes(file, std::string("\xFF\xFE\xCD\x8B\n\0\x3D\xD8\x00\xDE\n\0\xED\x8B", 14)));
-    Drag drag(app, ui::kColumn4Edit, {file});
+    Drag drag(app, yz::app::kColumn4Edit, {file});
     const HWND box = app.FindMessageBox("提示", 15000);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(app.MessageText(box), "文件中有1个字符无法用GBK表示，已替换为“?”");
@@ -248,8 +248,8 @@ TEST(FileDrop, CharactersGbkLacksAreCountedOnceAfterTheDrop) {
 
 TEST(FileDrop, RefusedDragsChangeNothing) {
     App app;
-    app.TypeAsUser(ui::kColumn4Edit, "k");
-    app.Click(ui::kColumn4Check);
+    app.TypeAsUser(yz::app::kColumn4Edit, "k");
+    app.Click(yz::app::kColumn4Check);
     const ColumnState before = StateOf(app, 4);
     const std::wstring file = app.InFolder("词.txt");
     ASSERT_TRUE(WriteFileBytes(file, "new\r\nwords"));
@@ -265,7 +265,7 @@ TEST(FileDrop, RefusedDragsChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Drag drag(app, ui::kColumn4Edit, {file}, c.options);
+        Drag drag(app, yz::app::kColumn4Edit, {file}, c.options);
         const DragResult r = drag.Wait();
         ASSERT_TRUE(r.finished) << "exit code " << r.exitCode;
         EXPECT_EQ(r.over, static_cast<unsigned long>(DROPEFFECT_NONE));
@@ -291,12 +291,12 @@ void DropWordFile(int lines) {
     ASSERT_TRUE(WriteFileBytes(file, bytes));
     DragOptions options;
     options.timeout = 900000;
-    Drag drag(app, ui::kColumn1Edit, {file}, options);
+    Drag drag(app, yz::app::kColumn1Edit, {file}, options);
     const DragResult r = drag.Wait();
     ASSERT_TRUE(r.finished) << "exit code " << r.exitCode;
     EXPECT_EQ(r.hr, kFail);
-    EXPECT_EQ(app.Text(ui::kColumn1Label), std::to_string(lines) + "个");
-    EXPECT_EQ(app.Text(ui::kColumn1Edit).size(), bytes.size());
+    EXPECT_EQ(app.Text(yz::app::kColumn1Label), std::to_string(lines) + "个");
+    EXPECT_EQ(app.Text(yz::app::kColumn1Edit).size(), bytes.size());
     ::testing::Test::RecordProperty("drop_total_ms", std::to_string(r.dropMs));
     std::printf("%d-line drop, release to answer (the box's layout included): %.0f ms\n", lines, r.dropMs);
 }

@@ -12,20 +12,20 @@
 
 #include "tests/e2e/driver.h"
 #include "tests/support/big_text.h"
-#include "ui/control_table.h"
+#include "app/window_tables.h"
 
 using namespace yz::e2e;
 namespace ui = yz::ui;
 
 namespace {
 
-constexpr const char* kColumns[] = {ui::kColumn1Edit, ui::kColumn2Edit, ui::kColumn3Edit, ui::kColumn4Edit};
-constexpr const char* kBoxes[] = {ui::kColumn1Edit, ui::kColumn2Edit, ui::kColumn3Edit, ui::kColumn4Edit,
-                                  ui::kResultBox};
+constexpr const char* kColumns[] = {yz::app::kColumn1Edit, yz::app::kColumn2Edit, yz::app::kColumn3Edit, yz::app::kColumn4Edit};
+constexpr const char* kBoxes[] = {yz::app::kColumn1Edit, yz::app::kColumn2Edit, yz::app::kColumn3Edit, yz::app::kColumn4Edit,
+                                  yz::app::kResultBox};
 // Everything the user sees that holds data.
-constexpr const char* kStateControls[] = {ui::kColumn1Edit, ui::kColumn2Edit,  ui::kColumn3Edit,  ui::kColumn4Edit,
-                                          ui::kResultBox,   ui::kCountBox,     ui::kColumn1Label, ui::kColumn2Label,
-                                          ui::kColumn3Label, ui::kColumn4Label};
+constexpr const char* kStateControls[] = {yz::app::kColumn1Edit, yz::app::kColumn2Edit,  yz::app::kColumn3Edit,  yz::app::kColumn4Edit,
+                                          yz::app::kResultBox,   yz::app::kCountBox,     yz::app::kColumn1Label, yz::app::kColumn2Label,
+                                          yz::app::kColumn3Label, yz::app::kColumn4Label};
 
 std::vector<std::string> State(const App& app) {
     std::vector<std::string> texts;
@@ -34,12 +34,12 @@ std::vector<std::string> State(const App& app) {
 }
 
 void FillAll(App& app) {
-    app.TypeAsUser(ui::kColumn1Edit, "砚舟\r\n词语");
-    app.TypeAsUser(ui::kColumn2Edit, "a\r\nb\r\nc");
-    app.TypeAsUser(ui::kColumn3Edit, "三");
-    app.TypeAsUser(ui::kColumn4Edit, "四\r\n");
-    app.TypeAsUser(ui::kResultBox, "结果一\r\n结果二\r\n");
-    app.TypeAsUser(ui::kCountBox, "7");
+    app.TypeAsUser(yz::app::kColumn1Edit, "砚舟\r\n词语");
+    app.TypeAsUser(yz::app::kColumn2Edit, "a\r\nb\r\nc");
+    app.TypeAsUser(yz::app::kColumn3Edit, "三");
+    app.TypeAsUser(yz::app::kColumn4Edit, "四\r\n");
+    app.TypeAsUser(yz::app::kResultBox, "结果一\r\n结果二\r\n");
+    app.TypeAsUser(yz::app::kCountBox, "7");
 }
 
 // A 100 MB paste takes a while.
@@ -62,7 +62,7 @@ TEST(ForeignInput, StrayAppMessagesChangeNothing) {
     const auto before = State(app);
     std::vector<HWND> targets{app.hwnd()};
     for (const char* name : kStateControls) targets.push_back(app.Control(name));
-    for (const char* name : {ui::kGenerateButton, ui::kExportButton, ui::kDedupBox, ui::kProgressBar})
+    for (const char* name : {yz::app::kGenerateButton, yz::app::kExportButton, yz::app::kDedupBox, yz::app::kProgressBar})
         targets.push_back(app.Control(name));
     const LPARAM garbage[] = {0, 1, LPARAM(0xDEADBEEF), -1, LPARAM(0x00010000)};
     for (HWND target : targets)
@@ -72,8 +72,8 @@ TEST(ForeignInput, StrayAppMessagesChangeNothing) {
     ASSERT_TRUE(app.Running());
     EXPECT_EQ(State(app), before);
     // And it still works.
-    app.TypeAsUser(ui::kColumn2Edit, "x\r\ny");
-    EXPECT_EQ(app.Text(ui::kColumn2Label), "2个");
+    app.TypeAsUser(yz::app::kColumn2Edit, "x\r\ny");
+    EXPECT_EQ(app.Text(yz::app::kColumn2Label), "2个");
 }
 
 // A buffer shorter than the text gets as much as fits and its terminating
@@ -143,9 +143,9 @@ TEST(ForeignInput, WildSelectionsStayWithinTheText) {
         }
     }
     // A column's count follows the last replacement.
-    app.Send(app.Control(ui::kColumn1Edit), EM_SETSEL, WPARAM(INT_MAX), LPARAM(-1));
-    app.Send(app.Control(ui::kColumn1Edit), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\nz"));
-    EXPECT_EQ(app.Text(ui::kColumn1Label), "3个");
+    app.Send(app.Control(yz::app::kColumn1Edit), EM_SETSEL, WPARAM(INT_MAX), LPARAM(-1));
+    app.Send(app.Control(yz::app::kColumn1Edit), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\nz"));
+    EXPECT_EQ(app.Text(yz::app::kColumn1Label), "3个");
 }
 
 // The user pastes 100 MB from the clipboard into a column: all of it lands
@@ -158,11 +158,11 @@ TEST(ForeignInput, HundredMegabytePasteIntoAColumnIsHeld) {
     ASSERT_TRUE(SetClipboardBytes(std::string_view(reinterpret_cast<const char*>(big.data()),
                                                    big.size() * sizeof(wchar_t)),
                                   CF_UNICODETEXT));
-    HWND column = app.Control(ui::kColumn2Edit);
+    HWND column = app.Control(yz::app::kColumn2Edit);
     app.Send(column, EM_SETSEL, 0, -1);
     SendSlowly(column, WM_PASTE, 0, 0);
     ASSERT_TRUE(app.Running());
-    EXPECT_EQ(app.Text(ui::kColumn2Label), std::to_string(yz::test::kBigTextLines) + "个");
+    EXPECT_EQ(app.Text(yz::app::kColumn2Label), std::to_string(yz::test::kBigTextLines) + "个");
     auto after = State(app);
     EXPECT_TRUE(after[1] == Gbk(big)) << "the column's text differs from what was pasted";
     after[1] = before[1];

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/driver.h"
-#include "ui/control_table.h"
+#include "app/window_tables.h"
 
 using namespace yz::e2e;
 namespace ui = yz::ui;
@@ -22,13 +22,13 @@ constexpr const char* kDedupNote =
 
 
 int LineCount(App& app) {
-    return int(app.Send(app.Control(ui::kResultBox), EM_GETLINECOUNT)) - 1;
+    return int(app.Send(app.Control(yz::app::kResultBox), EM_GETLINECOUNT)) - 1;
 }
 
 // Generates with the count given and waits until the bar stands at its end.
 void Generate(App& app, const char* count, Millis timeout = 30000) {
-    app.SetText(ui::kCountBox, count);
-    app.Click(ui::kGenerateButton);
+    app.SetText(yz::app::kCountBox, count);
+    app.Click(yz::app::kGenerateButton);
     const int n = std::stoi(count);
     ASSERT_TRUE(WaitFor([&] { return app.ProgressMax() == n && app.ProgressPos() == n; }, timeout))
         << "bar " << app.ProgressPos() << " of " << app.ProgressMax();
@@ -44,9 +44,9 @@ void ExpectMessage(App& app, const char* text) {
 // A run that takes a while: long enough to act during it (a million lines
 // take a fraction of a second).
 void StartLongRun(App& app) {
-    app.TypeAsUser(ui::kColumn1Edit, "甲\r\n乙\r\n丙");
-    app.SetText(ui::kCountBox, "10000000");
-    app.Click(ui::kGenerateButton);
+    app.TypeAsUser(yz::app::kColumn1Edit, "甲\r\n乙\r\n丙");
+    app.SetText(yz::app::kCountBox, "10000000");
+    app.Click(yz::app::kGenerateButton);
     ASSERT_TRUE(WaitFor([&] { return LineCount(app) > 0; }, 10000));
 }
 
@@ -54,14 +54,14 @@ void StartLongRun(App& app) {
 
 TEST(GenerateCommand, CountBelowOneIsAskedForAndChangesNothing) {
     App app;
-    app.TypeAsUser(ui::kColumn1Edit, "x");
-    app.SetText(ui::kResultBox, "kept\r\n");
+    app.TypeAsUser(yz::app::kColumn1Edit, "x");
+    app.SetText(yz::app::kResultBox, "kept\r\n");
     for (const char* count : {"0", "", "-5", "abc", "-0"}) {
         SCOPED_TRACE(count);
-        app.SetText(ui::kCountBox, count);
-        app.Click(ui::kGenerateButton);
+        app.SetText(yz::app::kCountBox, count);
+        app.Click(yz::app::kGenerateButton);
         ExpectMessage(app, kAskCount);
-        EXPECT_EQ(app.Text(ui::kResultBox), "kept\r\n");
+        EXPECT_EQ(app.Text(yz::app::kResultBox), "kept\r\n");
         EXPECT_EQ(app.ProgressPos(), 0);
         EXPECT_EQ(app.ProgressMax(), 100);
     }
@@ -69,41 +69,41 @@ TEST(GenerateCommand, CountBelowOneIsAskedForAndChangesNothing) {
 
 TEST(GenerateCommand, EmptyColumnOneIsRefusedAndChangesNothing) {
     App app;
-    app.SetText(ui::kResultBox, "kept\r\n");
-    app.SetText(ui::kCountBox, "5");
-    app.Click(ui::kGenerateButton);
+    app.SetText(yz::app::kResultBox, "kept\r\n");
+    app.SetText(yz::app::kCountBox, "5");
+    app.Click(yz::app::kGenerateButton);
     ExpectMessage(app, kColumnOneEmpty);
-    EXPECT_EQ(app.Text(ui::kResultBox), "kept\r\n");
+    EXPECT_EQ(app.Text(yz::app::kResultBox), "kept\r\n");
     EXPECT_EQ(app.ProgressPos(), 0);
     EXPECT_EQ(app.ProgressMax(), 100);
 
     // Emptied again after holding words: refused the same way.
-    app.TypeAsUser(ui::kColumn1Edit, "x");
-    app.Click(ui::kColumn1Clear);
-    app.Click(ui::kGenerateButton);
+    app.TypeAsUser(yz::app::kColumn1Edit, "x");
+    app.Click(yz::app::kColumn1Clear);
+    app.Click(yz::app::kGenerateButton);
     ExpectMessage(app, kColumnOneEmpty);
-    EXPECT_EQ(app.Text(ui::kResultBox), "kept\r\n");
+    EXPECT_EQ(app.Text(yz::app::kResultBox), "kept\r\n");
 }
 
 TEST(DedupWarning, ShownEachTimeAClickTicksTheBox) {
     App app;
-    app.Click(ui::kDedupBox);
+    app.Click(yz::app::kDedupBox);
     ExpectMessage(app, kDedupNote);
-    EXPECT_TRUE(app.Checked(ui::kDedupBox));
-    app.Click(ui::kDedupBox);
+    EXPECT_TRUE(app.Checked(yz::app::kDedupBox));
+    app.Click(yz::app::kDedupBox);
     EXPECT_TRUE(app.ExpectNoMessageBox());
-    EXPECT_FALSE(app.Checked(ui::kDedupBox));
-    app.Click(ui::kDedupBox);
+    EXPECT_FALSE(app.Checked(yz::app::kDedupBox));
+    app.Click(yz::app::kDedupBox);
     ExpectMessage(app, kDedupNote);
-    EXPECT_TRUE(app.Checked(ui::kDedupBox));
+    EXPECT_TRUE(app.Checked(yz::app::kDedupBox));
 }
 
 TEST(CombinationRun, OnePassMakesOneLineAndEndsSilently) {
     App app;
-    app.TypeAsUser(ui::kColumn1Edit, "x");
-    app.SetText(ui::kResultBox, "old text");
+    app.TypeAsUser(yz::app::kColumn1Edit, "x");
+    app.SetText(yz::app::kResultBox, "old text");
     Generate(app, "1");
-    EXPECT_EQ(app.Text(ui::kResultBox), "x\r\n");
+    EXPECT_EQ(app.Text(yz::app::kResultBox), "x\r\n");
     EXPECT_EQ(app.ProgressPos(), 1);
     EXPECT_EQ(app.ProgressMax(), 1);
     EXPECT_TRUE(app.ExpectNoMessageBox(1000));
@@ -111,25 +111,25 @@ TEST(CombinationRun, OnePassMakesOneLineAndEndsSilently) {
 
 TEST(CombinationRun, OnlyTickedColumnsWithWordsTakePart) {
     App app;
-    app.TypeAsUser(ui::kColumn1Edit, "x");
-    app.TypeAsUser(ui::kColumn2Edit, "y");   // not ticked
-    app.TypeAsUser(ui::kColumn3Edit, "z");
-    app.Click(ui::kColumn3Check);
-    app.Click(ui::kColumn4Check);               // ticked, but holds no word
-    ASSERT_TRUE(app.Checked(ui::kColumn3Check));
-    ASSERT_TRUE(app.Checked(ui::kColumn4Check));
+    app.TypeAsUser(yz::app::kColumn1Edit, "x");
+    app.TypeAsUser(yz::app::kColumn2Edit, "y");   // not ticked
+    app.TypeAsUser(yz::app::kColumn3Edit, "z");
+    app.Click(yz::app::kColumn3Check);
+    app.Click(yz::app::kColumn4Check);               // ticked, but holds no word
+    ASSERT_TRUE(app.Checked(yz::app::kColumn3Check));
+    ASSERT_TRUE(app.Checked(yz::app::kColumn4Check));
     Generate(app, "20");
-    const auto lines = Lines(app.Text(ui::kResultBox));
+    const auto lines = Lines(app.Text(yz::app::kResultBox));
     ASSERT_EQ(lines.size(), 20u);
     for (const auto& l : lines) EXPECT_EQ(l, "xz");
 }
 
 TEST(CombinationRun, WithoutDedupEveryPassAddsALineAndTheBarShowsAnyCount) {
     App app;
-    app.TypeAsUser(ui::kColumn1Edit, "甲\r\n乙");
+    app.TypeAsUser(yz::app::kColumn1Edit, "甲\r\n乙");
     // Above 32767: the bar keeps counting to the end.
     Generate(app, "40000", 120000);
-    const std::string text = app.Text(ui::kResultBox);
+    const std::string text = app.Text(yz::app::kResultBox);
     const auto lines = Lines(text);
     ASSERT_EQ(lines.size(), 40000u);
     ASSERT_GE(text.size(), 2u);
@@ -142,19 +142,19 @@ TEST(CombinationRun, WithoutDedupEveryPassAddsALineAndTheBarShowsAnyCount) {
 
 TEST(CombinationRun, DedupKeepsEachWholeLineOnce) {
     App app;
-    app.Click(ui::kDedupBox);
+    app.Click(yz::app::kDedupBox);
     ExpectMessage(app, kDedupNote);
-    app.TypeAsUser(ui::kColumn1Edit, "x\r\ny");
+    app.TypeAsUser(yz::app::kColumn1Edit, "x\r\ny");
     Generate(app, "10");
-    auto lines = Lines(app.Text(ui::kResultBox));
+    auto lines = Lines(app.Text(yz::app::kResultBox));
     std::set<std::string> seen(lines.begin(), lines.end());
     EXPECT_EQ(seen.size(), lines.size());
     for (const auto& l : lines) EXPECT_TRUE(l == "x" || l == "y") << l;
 
     // A word inside another is a line of its own: xy does not hide y.
-    app.TypeAsUser(ui::kColumn1Edit, "xy\r\ny");
+    app.TypeAsUser(yz::app::kColumn1Edit, "xy\r\ny");
     Generate(app, "200");
-    lines = Lines(app.Text(ui::kResultBox));
+    lines = Lines(app.Text(yz::app::kResultBox));
     seen = std::set<std::string>(lines.begin(), lines.end());
     EXPECT_EQ(lines.size(), 2u);
     EXPECT_EQ(seen, (std::set<std::string>{"xy", "y"}));
@@ -164,17 +164,17 @@ TEST(CombinationRun, DedupKeepsEachWholeLineOnce) {
 TEST(CombinationRun, ASecondRequestReplacesTheRunUnderWay) {
     App app;
     StartLongRun(app);
-    app.TypeAsUser(ui::kColumn1Edit, "新");
-    app.SetText(ui::kCountBox, "5");
-    app.Click(ui::kGenerateButton);
+    app.TypeAsUser(yz::app::kColumn1Edit, "新");
+    app.SetText(yz::app::kCountBox, "5");
+    app.Click(yz::app::kGenerateButton);
     // The bar may stand at 5 of 5 before the new run's first lines: the
     // position left by the first run is clamped to the new maximum.
     ASSERT_TRUE(WaitFor([&] { return LineCount(app) == 5 && app.ProgressPos() == 5; }, 10000))
         << LineCount(app) << " lines";
-    EXPECT_EQ(app.Text(ui::kResultBox), "新\r\n新\r\n新\r\n新\r\n新\r\n");
+    EXPECT_EQ(app.Text(yz::app::kResultBox), "新\r\n新\r\n新\r\n新\r\n新\r\n");
     // The first run writes nothing any more.
     Sleep(1500);
-    EXPECT_EQ(app.Text(ui::kResultBox), "新\r\n新\r\n新\r\n新\r\n新\r\n");
+    EXPECT_EQ(app.Text(yz::app::kResultBox), "新\r\n新\r\n新\r\n新\r\n新\r\n");
     EXPECT_EQ(app.ProgressPos(), 5);
     EXPECT_EQ(app.ProgressMax(), 5);
 }
@@ -193,23 +193,23 @@ TEST(CombinationRun, ClearingAColumnAndResettingTakeEffectDuringTheRun) {
     // second, so five million.
     constexpr int kPasses = 5000000;
     App app;
-    app.TypeAsUser(ui::kColumn1Edit, "a");
-    app.TypeAsUser(ui::kColumn2Edit, "b");
-    app.Click(ui::kColumn2Check);
-    app.SetText(ui::kCountBox, std::to_string(kPasses));
-    app.Click(ui::kGenerateButton);
+    app.TypeAsUser(yz::app::kColumn1Edit, "a");
+    app.TypeAsUser(yz::app::kColumn2Edit, "b");
+    app.Click(yz::app::kColumn2Check);
+    app.SetText(yz::app::kCountBox, std::to_string(kPasses));
+    app.Click(yz::app::kGenerateButton);
     ASSERT_TRUE(WaitFor([&] { return LineCount(app) > 0; }, 10000));
-    app.Click(ui::kColumn2Clear);
-    EXPECT_FALSE(app.Checked(ui::kColumn2Check));
+    app.Click(yz::app::kColumn2Clear);
+    EXPECT_FALSE(app.Checked(yz::app::kColumn2Check));
     const int before = LineCount(app);
     ASSERT_TRUE(WaitFor([&] { return LineCount(app) > before; }, 10000));
     ASSERT_LT(app.ProgressPos(), kPasses) << "the run ended before the reset";
-    app.Click(ui::kResetButton);
-    EXPECT_EQ(app.Text(ui::kCountBox), "0");
+    app.Click(yz::app::kResetButton);
+    EXPECT_EQ(app.Text(yz::app::kCountBox), "0");
     ASSERT_TRUE(WaitFor([&] { return app.ProgressPos() == kPasses; }, 120000));
 
     // After the reset only lines made after the clearing remain.
-    const std::string text = app.Text(ui::kResultBox);
+    const std::string text = app.Text(yz::app::kResultBox);
     const std::size_t lines = text.size() / 3;
     EXPECT_GT(lines, 0u);
     EXPECT_LT(lines, std::size_t(kPasses));
@@ -222,22 +222,22 @@ TEST(CombinationRun, ClearingAColumnAndResettingTakeEffectDuringTheRun) {
 
 TEST(CombinationRun, DedupSeesWhatTheUserTypedIntoTheResult) {
     App app;
-    app.Click(ui::kDedupBox);
+    app.Click(yz::app::kDedupBox);
     ExpectMessage(app, kDedupNote);
     // Enough distinct lines for a run that lasts, and one line typed by the
     // user during it that the run must then never add.
     std::string words;
     for (int i = 0; i < 1000; ++i) words.append("w").append(std::to_string(i)).append("\r\n");
-    app.TypeAsUser(ui::kColumn1Edit, words);
-    app.TypeAsUser(ui::kColumn2Edit, words);
-    app.Click(ui::kColumn2Check);
-    app.SetText(ui::kCountBox, "1500000");
-    app.Click(ui::kGenerateButton);
+    app.TypeAsUser(yz::app::kColumn1Edit, words);
+    app.TypeAsUser(yz::app::kColumn2Edit, words);
+    app.Click(yz::app::kColumn2Check);
+    app.SetText(yz::app::kCountBox, "1500000");
+    app.Click(yz::app::kGenerateButton);
     ASSERT_TRUE(WaitFor([&] { return LineCount(app) > 0; }, 10000));
-    app.SetText(ui::kResultBox, "w1w2\r\n");
+    app.SetText(yz::app::kResultBox, "w1w2\r\n");
     ASSERT_LT(app.ProgressPos(), 1500000) << "the run ended before the user's line came";
     ASSERT_TRUE(WaitFor([&] { return app.ProgressPos() == 1500000; }, 120000));
-    const auto lines = Lines(app.Text(ui::kResultBox));
+    const auto lines = Lines(app.Text(yz::app::kResultBox));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "w1w2");
     std::set<std::string> seen(lines.begin(), lines.end());

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "tests/e2e/driver.h"
-#include "ui/control_table.h"
+#include "app/window_tables.h"
 
 using namespace yz::e2e;
 namespace ui = yz::ui;
 
 namespace {
 
-constexpr const char* kLabel = ui::kHelpLink;
+constexpr const char* kLabel = yz::app::kHelpLink;
 
 int HelpWindowCount(const App& app) {
     int n = 0;
@@ -91,7 +91,7 @@ TEST(HelpWindow, PressOpensOneCentredWindowWithTheHelpText) {
     EXPECT_FALSE(GetWindowLongW(help, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_TRUE(IsWindowEnabled(app.hwnd())) << "modeless: the main window stays enabled";
 
-    const auto& spec = yz::ui::kHelpControls[0];
+    const auto& spec = yz::app::kHelpControls[0];
     HWND label = app.Control(spec.name, help);
     EXPECT_EQ(app.Text(spec.name, help), spec.caption);
     RECT lr = app.RectInParent(spec.name, help);
@@ -154,12 +154,12 @@ TEST(HelpWindow, EscClosesItAndLeavesTheMainWindowOtherKeysDoNothing) {
 TEST(HelpWindow, MainWindowTakesInputWhileItIsOpen) {
     App app;
     ASSERT_TRUE(OpenHelp(app));
-    app.TypeAsUser(ui::kColumn1Edit, "甲\r\n乙");
-    EXPECT_EQ(app.Text(ui::kColumn1Label), "2个");
-    app.SetText(ui::kCountBox, "3");
-    app.Click(ui::kGenerateButton);
+    app.TypeAsUser(yz::app::kColumn1Edit, "甲\r\n乙");
+    EXPECT_EQ(app.Text(yz::app::kColumn1Label), "2个");
+    app.SetText(yz::app::kCountBox, "3");
+    app.Click(yz::app::kGenerateButton);
     EXPECT_TRUE(WaitFor([&] { return app.ProgressPos() == 3; }, 10000)) << "the run did not finish";
-    const std::string result = app.Text(ui::kResultBox);
+    const std::string result = app.Text(yz::app::kResultBox);
     int lines = 0;
     for (std::size_t at = result.find("\r\n"); at != std::string::npos; at = result.find("\r\n", at + 2)) ++lines;
     EXPECT_EQ(lines, 3);

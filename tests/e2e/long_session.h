@@ -17,7 +17,7 @@
 #include <string>
 
 #include "tests/e2e/driver.h"
-#include "ui/control_table.h"
+#include "app/window_tables.h"
 
 namespace yz::e2e {
 
@@ -46,21 +46,21 @@ inline std::map<int, std::size_t> LongSession(App& app, int runs, int lines, con
     for (int r = 1; r <= runs; ++r) {
         std::string words;
         for (int i = 0; i < 200; ++i) words.append("w").append(std::to_string(r * 1000 + i)).append("\r\n");
-        app.TypeAsUser(ui::kColumn1Edit, words);
-        app.TypeAsUser(ui::kColumn2Edit, words + "x");
-        if (r % 3 == 0) app.Click(ui::kColumn2Check);
+        app.TypeAsUser(yz::app::kColumn1Edit, words);
+        app.TypeAsUser(yz::app::kColumn2Edit, words + "x");
+        if (r % 3 == 0) app.Click(yz::app::kColumn2Check);
         if (r % 4 == 0) {
-            app.Click(ui::kDedupBox);
-            if (app.Checked(ui::kDedupBox)) CloseAnyMessageBox(app, 5000);
+            app.Click(yz::app::kDedupBox);
+            if (app.Checked(yz::app::kDedupBox)) CloseAnyMessageBox(app, 5000);
         }
-        app.SetText(ui::kCountBox, count);
-        app.Click(ui::kGenerateButton);
+        app.SetText(yz::app::kCountBox, count);
+        app.Click(yz::app::kGenerateButton);
         const int n = lines;
         if (!WaitFor([&] { return app.ProgressMax() == n && app.ProgressPos() == n; }, 60000))
             throw std::runtime_error("run " + std::to_string(r) + " did not end within 60 s");
         if (r % 5 == 0) {
-            app.Click(ui::kCopyButton);
-            app.Click(ui::kExportButton);
+            app.Click(yz::app::kCopyButton);
+            app.Click(yz::app::kExportButton);
             CloseAnyMessageBox(app, 5000);
         }
         if (measureAfter.count(r)) {
@@ -69,7 +69,7 @@ inline std::map<int, std::size_t> LongSession(App& app, int runs, int lines, con
             app.Settle();
             bytes[r] = PrivateBytes(app.pid());
         }
-        if (r < runs) app.Click(ui::kResetButton);
+        if (r < runs) app.Click(yz::app::kResetButton);
     }
     return bytes;
 }

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "tests/e2e/driver.h"
-#include "ui/control_table.h"
+#include "app/window_tables.h"
 
 using namespace yz::e2e;
 namespace ui = yz::ui;
 using yz::ui::Kind;
-using yz::ui::kMainControls;
-using yz::ui::kMainTabOrder;
+using yz::app::kMainControls;
+using yz::app::kMainTabOrder;
 
 namespace {
 
@@ -75,10 +75,10 @@ TEST(MainWindow, EveryControlHasItsPlaceCaptionAndState) {
         }
     }
     // Only the first include box is ticked.
-    EXPECT_TRUE(app.Checked(ui::kColumn1Check));
-    for (const char* box : {ui::kColumn2Check, ui::kColumn3Check, ui::kColumn4Check, ui::kDedupBox})
+    EXPECT_TRUE(app.Checked(yz::app::kColumn1Check));
+    for (const char* box : {yz::app::kColumn2Check, yz::app::kColumn3Check, yz::app::kColumn4Check, yz::app::kDedupBox})
         EXPECT_FALSE(app.Checked(box)) << Name(box);
-    EXPECT_EQ(app.Text(ui::kCountBox), "0");
+    EXPECT_EQ(app.Text(yz::app::kCountBox), "0");
     EXPECT_EQ(app.ProgressPos(), 0);
     EXPECT_EQ(app.ProgressMax(), 100);
 }
@@ -97,15 +97,15 @@ TEST(MainWindow, WorksInItsOwnFolderWhereverItWasStarted) {
 
 TEST(MainWindow, EscInAColumnBoxClosesTheWindow) {
     App app;
-    app.SetFocus(ui::kColumn3Edit);
-    app.TypeChars(ui::kColumn3Edit, L"ab");
+    app.SetFocus(yz::app::kColumn3Edit);
+    app.TypeChars(yz::app::kColumn3Edit, L"ab");
     app.KeyDown(VK_ESCAPE);
     EXPECT_EQ(app.WaitExit(), 0u);
 }
 
 TEST(MainWindow, TabAndShiftTabCycleThroughTheControls) {
     App app;
-    EXPECT_TRUE(WaitFor([&] { return app.Focused() == ui::kColumn1Edit; }))
+    EXPECT_TRUE(WaitFor([&] { return app.Focused() == yz::app::kColumn1Edit; }))
         << "the first column has the focus when the window opens";
     app.SetFocus(kMainTabOrder[0]);
     const size_t n = std::size(kMainTabOrder);
@@ -123,39 +123,39 @@ TEST(MainWindow, TabAndShiftTabCycleThroughTheControls) {
     EXPECT_EQ(forward, want_forward);
     EXPECT_EQ(backward, want_backward);
     // Tab moved the focus and typed nothing.
-    for (int c = 1; c <= 4; ++c) EXPECT_EQ(app.Text(yz::ui::kColumnEdit[c]), "");
-    EXPECT_EQ(app.Text(ui::kResultBox), "");
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(app.Text(yz::app::kColumnEdit[c]), "");
+    EXPECT_EQ(app.Text(yz::app::kResultBox), "");
 }
 
 TEST(MainWindow, EnterStartsANewLineInAColumnAndDoesNothingElsewhere) {
     App app;
-    app.SetFocus(ui::kColumn2Edit);
-    app.TypeChars(ui::kColumn2Edit, L"a");
+    app.SetFocus(yz::app::kColumn2Edit);
+    app.TypeChars(yz::app::kColumn2Edit, L"a");
     app.KeyDown(VK_RETURN);
-    app.TypeChars(ui::kColumn2Edit, L"b");
-    EXPECT_EQ(app.Text(ui::kColumn2Edit), "a\r\nb");
-    EXPECT_EQ(app.Text(ui::kColumn2Label), "2个");
+    app.TypeChars(yz::app::kColumn2Edit, L"b");
+    EXPECT_EQ(app.Text(yz::app::kColumn2Edit), "a\r\nb");
+    EXPECT_EQ(app.Text(yz::app::kColumn2Label), "2个");
 
     // No default button: Enter in the count box does not generate.
-    app.SetFocus(ui::kCountBox);
+    app.SetFocus(yz::app::kCountBox);
     app.KeyDown(VK_RETURN);
     EXPECT_TRUE(app.ExpectNoMessageBox(500));
-    EXPECT_EQ(app.Text(ui::kCountBox), "0");
-    EXPECT_EQ(app.Text(ui::kResultBox), "");
+    EXPECT_EQ(app.Text(yz::app::kCountBox), "0");
+    EXPECT_EQ(app.Text(yz::app::kResultBox), "");
     EXPECT_TRUE(app.Running());
 }
 
 TEST(MainWindow, CountBoxTakesOnlyDigitsAndMinusWhenTyped) {
     App app;
-    app.SetFocus(ui::kCountBox);
-    app.TypeAsUser(ui::kCountBox, "");
-    app.TypeChars(ui::kCountBox, L"a1.+2-x中 3");
-    EXPECT_EQ(app.Text(ui::kCountBox), "12-3");
-    app.TypeChars(ui::kCountBox, L"\b");
-    EXPECT_EQ(app.Text(ui::kCountBox), "12-") << "backspace works";
+    app.SetFocus(yz::app::kCountBox);
+    app.TypeAsUser(yz::app::kCountBox, "");
+    app.TypeChars(yz::app::kCountBox, L"a1.+2-x中 3");
+    EXPECT_EQ(app.Text(yz::app::kCountBox), "12-3");
+    app.TypeChars(yz::app::kCountBox, L"\b");
+    EXPECT_EQ(app.Text(yz::app::kCountBox), "12-") << "backspace works";
 
     // Pasted text is not filtered.
     ASSERT_TRUE(SetClipboardBytes("ab"));
-    app.Send(app.Control(ui::kCountBox), WM_PASTE);
-    EXPECT_EQ(app.Text(ui::kCountBox), "12-ab");
+    app.Send(app.Control(yz::app::kCountBox), WM_PASTE);
+    EXPECT_EQ(app.Text(yz::app::kCountBox), "12-ab");
 }

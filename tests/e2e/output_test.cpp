@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/driver.h"
-#include "ui/control_table.h"
+#include "app/window_tables.h"
 
 using namespace yz::e2e;
 namespace ui = yz::ui;
@@ -39,7 +39,7 @@ std::string ClickForMessage(App& app, const char* button) {
     return text;
 }
 
-std::string Export(App& app) { return ClickForMessage(app, ui::kExportButton); }
+std::string Export(App& app) { return ClickForMessage(app, yz::app::kExportButton); }
 
 std::optional<std::string> ExportFile(const App& app) { return ReadFileBytes(app.InFolder(kExportName)); }
 
@@ -66,21 +66,21 @@ private:
 
 TEST(ResultOutput, ExportsAndCopiesExactlyTheBoxText) {
     App app;
-    app.SetText(ui::kResultBox, "ab\r\ncd\r\n");
+    app.SetText(yz::app::kResultBox, "ab\r\ncd\r\n");
     EXPECT_EQ(Export(app), "导出成功");
     EXPECT_EQ(ExportFile(app), std::optional<std::string>("ab\r\ncd\r\n"));  // 8 bytes, no BOM, no zero
     EXPECT_TRUE(NoTemporaryFiles(app));
 
     ASSERT_TRUE(SetClipboardBytes("earlier"));
-    app.Click(ui::kCopyButton);
+    app.Click(yz::app::kCopyButton);
     EXPECT_TRUE(app.ExpectNoMessageBox()) << "a successful copy shows nothing";
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("ab\r\ncd\r\n"));
 
     // GBK words, one with the trail byte 0x5C, stay byte for byte.
-    app.SetText(ui::kResultBox, "砚舟\r\n乗表\r\n");
+    app.SetText(yz::app::kResultBox, "砚舟\r\n乗表\r\n");
     EXPECT_EQ(Export(app), "导出成功");
     EXPECT_EQ(ExportFile(app), std::optional<std::string>("砚舟\r\n乗表\r\n"));
-    app.Click(ui::kCopyButton);
+    app.Click(yz::app::kCopyButton);
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("砚舟\r\n乗表\r\n"));
 }
 
@@ -92,9 +92,9 @@ TEST(ResultOutput, ExportsAndCopiesExactlyTheBoxText) {
 TEST(ResultOutput, CopyPlacesUnicodeAndTheChineseLocale) {
     App app;
     app.Post(app.hwnd(), WM_INPUTLANGCHANGEREQUEST, 0, static_cast<LPARAM>(0x04090409));
-    app.SetText(ui::kResultBox, "砚舟€\r\n乗表\r\n");
+    app.SetText(yz::app::kResultBox, "砚舟€\r\n乗表\r\n");
     ASSERT_TRUE(SetClipboardBytes("earlier"));
-    app.Click(ui::kCopyButton);
+    app.Click(yz::app::kCopyButton);
     EXPECT_TRUE(app.ExpectNoMessageBox());
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("砚舟€\r\n乗表\r\n"));
     EXPECT_EQ(ClipboardUnicode(), std::optional<std::wstring>(L"砚舟\u20AC\r\n乗表\r\n"));
@@ -106,16 +106,16 @@ TEST(ResultOutput, EmptyBoxExportsZeroBytesAndEmptiesTheClipboard) {
     ASSERT_TRUE(SetClipboardBytes("earlier"));
     EXPECT_EQ(Export(app), "导出成功");
     EXPECT_EQ(ExportFile(app), std::optional<std::string>(""));
-    app.Click(ui::kCopyButton);
+    app.Click(yz::app::kCopyButton);
     EXPECT_TRUE(app.ExpectNoMessageBox());
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>(""));
 }
 
 TEST(ResultOutput, EachExportReplacesTheWholeFile) {
     App app;
-    app.SetText(ui::kResultBox, "a much longer first result\r\nline two\r\n");
+    app.SetText(yz::app::kResultBox, "a much longer first result\r\nline two\r\n");
     EXPECT_EQ(Export(app), "导出成功");
-    app.SetText(ui::kResultBox, "x\r\n");
+    app.SetText(yz::app::kResultBox, "x\r\n");
     EXPECT_EQ(Export(app), "导出成功");
     EXPECT_EQ(ExportFile(app), std::optional<std::string>("x\r\n"));
     EXPECT_TRUE(NoTemporaryFiles(app));
@@ -123,24 +123,24 @@ TEST(ResultOutput, EachExportReplacesTheWholeFile) {
 
 TEST(ResultOutput, HandEditedBoxIsWhatIsExportedAndCopied) {
     App app;
-    app.SetText(ui::kResultBox, "ab\r\ncd\r\n");
-    app.TypeAsUser(ui::kResultBox, "手改\r\n");
-    app.TypeChars(ui::kResultBox, L"z");
+    app.SetText(yz::app::kResultBox, "ab\r\ncd\r\n");
+    app.TypeAsUser(yz::app::kResultBox, "手改\r\n");
+    app.TypeChars(yz::app::kResultBox, L"z");
     EXPECT_EQ(Export(app), "导出成功");
     EXPECT_EQ(ExportFile(app), std::optional<std::string>("手改\r\nz"));
-    app.Click(ui::kCopyButton);
+    app.Click(yz::app::kCopyButton);
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("手改\r\nz"));
 }
 
 TEST(ResultOutput, FileHeldOpenByAnotherProgramFailsAndKeepsTheEarlierExport) {
     App app;
-    app.SetText(ui::kResultBox, "earlier\r\n");
+    app.SetText(yz::app::kResultBox, "earlier\r\n");
     ASSERT_EQ(Export(app), "导出成功");
     const std::wstring path = app.InFolder(kExportName);
     HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
-    app.SetText(ui::kResultBox, "later\r\n");
+    app.SetText(yz::app::kResultBox, "later\r\n");
     const std::string message = Export(app);
     CloseHandle(held);
     EXPECT_EQ(message.rfind("导出失败", 0), 0u) << message;
@@ -158,7 +158,7 @@ TEST(ResultOutput, ExportFileThatCannotBeCreatedFails) {
     // A folder where the file should be: no file can take its name. (Wine
     // ignores most access rights, so a read-only folder proves nothing there.)
     ASSERT_TRUE(CreateDirectoryW(app.InFolder(kExportName).c_str(), nullptr));
-    app.SetText(ui::kResultBox, "ab\r\n");
+    app.SetText(yz::app::kResultBox, "ab\r\n");
     const std::string message = Export(app);
     EXPECT_EQ(message.rfind("导出失败", 0), 0u) << message;
     EXPECT_NE(message.find(kExportName), std::string::npos);
@@ -170,46 +170,46 @@ TEST(ResultOutput, ExportFileThatCannotBeCreatedFails) {
 TEST(ResultOutput, CopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
     App app;
     ASSERT_TRUE(SetClipboardBytes("kept"));
-    app.SetText(ui::kResultBox, "ab\r\n");
+    app.SetText(yz::app::kResultBox, "ab\r\n");
     std::string message;
     {
         ClipboardHolder holder;
         ASSERT_TRUE(holder.held());
-        message = ClickForMessage(app, ui::kCopyButton);
+        message = ClickForMessage(app, yz::app::kCopyButton);
     }
     EXPECT_EQ(message.rfind("复制失败", 0), 0u) << message;
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("kept"));
     // Free again, the copy works and says nothing.
-    app.Click(ui::kCopyButton);
+    app.Click(yz::app::kCopyButton);
     EXPECT_TRUE(app.ExpectNoMessageBox());
     EXPECT_EQ(ClipboardBytes(CF_TEXT), std::optional<std::string>("ab\r\n"));
 }
 
 TEST(ResultOutput, ResetEmptiesResultCountAndBarOnly) {
     App app;
-    app.TypeAsUser(ui::kColumn1Edit, "甲\r\n乙");
-    app.TypeAsUser(ui::kColumn2Edit, "丙");
-    app.Click(ui::kColumn2Check);
-    app.Click(ui::kDedupBox);
+    app.TypeAsUser(yz::app::kColumn1Edit, "甲\r\n乙");
+    app.TypeAsUser(yz::app::kColumn2Edit, "丙");
+    app.Click(yz::app::kColumn2Check);
+    app.Click(yz::app::kDedupBox);
     if (HWND box = app.FindMessageBox("提示", 1000)) app.CloseMessageBox(box);  // the de-duplication note
-    app.SetText(ui::kResultBox, "甲丙\r\n");
-    app.SetText(ui::kCountBox, "25");
-    HWND bar = app.Control(ui::kProgressBar);
+    app.SetText(yz::app::kResultBox, "甲丙\r\n");
+    app.SetText(yz::app::kCountBox, "25");
+    HWND bar = app.Control(yz::app::kProgressBar);
     app.Send(bar, PBM_SETRANGE32, 0, 40);
     app.Send(bar, PBM_SETPOS, 30);
 
-    const char* kept[] = {ui::kColumn1Edit, ui::kColumn2Edit, ui::kColumn3Edit, ui::kColumn4Edit,
-                          ui::kColumn1Label, ui::kColumn2Label, ui::kColumn3Label, ui::kColumn4Label};
+    const char* kept[] = {yz::app::kColumn1Edit, yz::app::kColumn2Edit, yz::app::kColumn3Edit, yz::app::kColumn4Edit,
+                          yz::app::kColumn1Label, yz::app::kColumn2Label, yz::app::kColumn3Label, yz::app::kColumn4Label};
     std::vector<std::string> before;
     for (const char* name : kept) before.push_back(app.Text(name));
-    const char* boxes[] = {ui::kColumn1Check, ui::kColumn2Check, ui::kColumn3Check, ui::kColumn4Check, ui::kDedupBox};
+    const char* boxes[] = {yz::app::kColumn1Check, yz::app::kColumn2Check, yz::app::kColumn3Check, yz::app::kColumn4Check, yz::app::kDedupBox};
     std::vector<bool> ticked;
     for (const char* name : boxes) ticked.push_back(app.Checked(name));
 
-    app.Click(ui::kResetButton);
+    app.Click(yz::app::kResetButton);
     EXPECT_TRUE(app.ExpectNoMessageBox());
-    EXPECT_EQ(app.Text(ui::kResultBox), "");
-    EXPECT_EQ(app.Text(ui::kCountBox), "0");
+    EXPECT_EQ(app.Text(yz::app::kResultBox), "");
+    EXPECT_EQ(app.Text(yz::app::kCountBox), "0");
     EXPECT_EQ(app.ProgressPos(), 0);
     EXPECT_EQ(app.ProgressMax(), 40) << "the bar's range stays";
     for (std::size_t i = 0; i < std::size(kept); ++i) EXPECT_EQ(app.Text(kept[i]), before[i]) << i;
@@ -226,12 +226,12 @@ TEST(ResultOutput, ExportAndCopyAResultOfSeveralMillionLines) {
     App app;
     constexpr int kLines = 3'000'000;
     const std::string line = "词语组合词\r\n";  // 12 bytes
-    app.TypeAsUser(ui::kColumn1Edit, "词语组合词");
-    app.SetText(ui::kCountBox, std::to_string(kLines));
-    app.Click(ui::kGenerateButton);
+    app.TypeAsUser(yz::app::kColumn1Edit, "词语组合词");
+    app.SetText(yz::app::kCountBox, std::to_string(kLines));
+    app.Click(yz::app::kGenerateButton);
     ASSERT_TRUE(WaitFor([&] { return app.ProgressMax() == kLines && app.ProgressPos() == kLines; }, 120000))
         << "bar " << app.ProgressPos();
-    ASSERT_EQ(app.Send(app.Control(ui::kResultBox), WM_GETTEXTLENGTH), LRESULT(7) * kLines);
+    ASSERT_EQ(app.Send(app.Control(yz::app::kResultBox), WM_GETTEXTLENGTH), LRESULT(7) * kLines);
     std::string expected;
     expected.reserve(line.size() * kLines);
     for (int i = 0; i < kLines; ++i) expected += line;
@@ -239,7 +239,7 @@ TEST(ResultOutput, ExportAndCopyAResultOfSeveralMillionLines) {
     LARGE_INTEGER f, t0, t1, t2, t3;
     QueryPerformanceFrequency(&f);
     QueryPerformanceCounter(&t0);
-    app.Click(ui::kExportButton);
+    app.Click(yz::app::kExportButton);
     HWND box = app.FindMessageBox("提示", 30000);
     QueryPerformanceCounter(&t1);
     ASSERT_TRUE(box);
@@ -247,7 +247,7 @@ TEST(ResultOutput, ExportAndCopyAResultOfSeveralMillionLines) {
     app.CloseMessageBox(box);
     ASSERT_TRUE(EmptyTheClipboard());
     QueryPerformanceCounter(&t2);
-    app.Click(ui::kCopyButton);
+    app.Click(yz::app::kCopyButton);
     QueryPerformanceCounter(&t3);
     std::printf("36 MB in the result box: export %.0f ms (click to message), copy %.0f ms (click handled)\n",
                 1000.0 * double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart),

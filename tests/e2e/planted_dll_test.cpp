@@ -7,7 +7,7 @@
 
 #include "tests/e2e/driver.h"
 #include "tests/support/accessible_text.h"
-#include "ui/control_table.h"
+#include "app/window_tables.h"
 
 using namespace yz::e2e;
 namespace ui = yz::ui;
@@ -63,8 +63,8 @@ TEST(PlantedDll, ADllBesideTheProgramIsNotLoaded) {
     // The accessible object is made by the system's oleacc, loaded now, and
     // reaches this process through COM.
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    app.TypeAsUser(ui::kColumn1Edit, "砚舟\r\n词语");
-    const yz::test::AccessibleText seen = yz::test::ReadAccessibleText(app.Control(ui::kColumn1Edit));
+    app.TypeAsUser(yz::app::kColumn1Edit, "砚舟\r\n词语");
+    const yz::test::AccessibleText seen = yz::test::ReadAccessibleText(app.Control(yz::app::kColumn1Edit));
     ASSERT_EQ(seen.found, S_OK);
     EXPECT_EQ(seen.role, ROLE_SYSTEM_TEXT);
     EXPECT_EQ(seen.value, L"砚舟\r\n词语");

@@ -19,7 +19,7 @@
 
 #include "tests/e2e/driver.h"
 #include "tests/e2e/long_session.h"
-#include "ui/control_table.h"
+#include "app/window_tables.h"
 
 using namespace yz::e2e;
 namespace ui = yz::ui;
@@ -29,10 +29,10 @@ namespace {
 // Column k's words are its tag, a number and "|": a line splits at "|" into
 // its words, and the tag tells the column. No byte of the tags is "|".
 const char* const kTag[5] = {"", "甲", "乙", "丙", "丁"};
-const char* const kColumnBox[5] = {"", ui::kColumn1Edit, ui::kColumn2Edit, ui::kColumn3Edit, ui::kColumn4Edit};
-const char* const kClearButton[5] = {"", ui::kColumn1Clear, ui::kColumn2Clear, ui::kColumn3Clear, ui::kColumn4Clear};
-const char* const kColumnLabel[5] = {"", ui::kColumn1Label, ui::kColumn2Label, ui::kColumn3Label, ui::kColumn4Label};
-const char* const kIncludeBox[5] = {"", ui::kColumn1Check, ui::kColumn2Check, ui::kColumn3Check, ui::kColumn4Check};
+const char* const kColumnBox[5] = {"", yz::app::kColumn1Edit, yz::app::kColumn2Edit, yz::app::kColumn3Edit, yz::app::kColumn4Edit};
+const char* const kClearButton[5] = {"", yz::app::kColumn1Clear, yz::app::kColumn2Clear, yz::app::kColumn3Clear, yz::app::kColumn4Clear};
+const char* const kColumnLabel[5] = {"", yz::app::kColumn1Label, yz::app::kColumn2Label, yz::app::kColumn3Label, yz::app::kColumn4Label};
+const char* const kIncludeBox[5] = {"", yz::app::kColumn1Check, yz::app::kColumn2Check, yz::app::kColumn3Check, yz::app::kColumn4Check};
 constexpr const char* kTypedMark = "typed";
 constexpr DWORD kAnswerMs = 10000;  // longer than this without an answer: the program hangs
 
@@ -60,13 +60,13 @@ public:
             clear_[k] = app.Control(kClearButton[k]);
             include_[k] = app.Control(kIncludeBox[k]);
         }
-        result_ = app.Control(ui::kResultBox);
-        count_ = app.Control(ui::kCountBox);
-        dedup_ = app.Control(ui::kDedupBox);
-        generate_ = app.Control(ui::kGenerateButton);
-        reset_ = app.Control(ui::kResetButton);
-        copy_ = app.Control(ui::kCopyButton);
-        export_ = app.Control(ui::kExportButton);
+        result_ = app.Control(yz::app::kResultBox);
+        count_ = app.Control(yz::app::kCountBox);
+        dedup_ = app.Control(yz::app::kDedupBox);
+        generate_ = app.Control(yz::app::kGenerateButton);
+        reset_ = app.Control(yz::app::kResetButton);
+        copy_ = app.Control(yz::app::kCopyButton);
+        export_ = app.Control(yz::app::kExportButton);
     }
 
     // A fresh list of words for column k, recorded before the program sees it.
@@ -236,10 +236,10 @@ void StressRound(const Timings& t) {
     } join{closing, closer};
 
     // A long de-duplicating run over two ticked columns of a few hundred words.
-    hammer.Paste(app.Control(ui::kColumn1Edit), hammer.NewWords(1));
-    hammer.Paste(app.Control(ui::kColumn2Edit), hammer.NewWords(2));
-    hammer.Click(app.Control(ui::kColumn2Check));
-    hammer.Click(app.Control(ui::kDedupBox));
+    hammer.Paste(app.Control(yz::app::kColumn1Edit), hammer.NewWords(1));
+    hammer.Paste(app.Control(yz::app::kColumn2Edit), hammer.NewWords(2));
+    hammer.Click(app.Control(yz::app::kColumn2Check));
+    hammer.Click(app.Control(yz::app::kDedupBox));
     hammer.SetCount("500000");
     hammer.Generate();
     app.Settle();
@@ -254,7 +254,7 @@ void StressRound(const Timings& t) {
     EXPECT_EQ(rec.hangs, 0) << rec.firstHang;
     app.Settle();
     // Let the last request make some lines, so that the check has matter.
-    WaitFor([&] { return app.ProgressPos() > 0 && app.Text(ui::kResultBox).size() > 0; }, 5000);
+    WaitFor([&] { return app.ProgressPos() > 0 && app.Text(yz::app::kResultBox).size() > 0; }, 5000);
 
     // Nothing the user gave a column is lost or changed under load.
     for (int k = 1; k <= 4; ++k) {
@@ -266,7 +266,7 @@ void StressRound(const Timings& t) {
     }
 
     // Whatever the box holds now: lines of recorded words, typed lines.
-    const std::vector<std::string> lines = Lines(app.Text(ui::kResultBox));
+    const std::vector<std::string> lines = Lines(app.Text(yz::app::kResultBox));
     int wrong = 0;
     for (const std::string& line : lines) {
         const std::string why = WhatIsWrong(line, rec);
@@ -275,7 +275,7 @@ void StressRound(const Timings& t) {
     EXPECT_EQ(wrong, 0) << "of " << lines.size() << " lines";
 
     // A new run, then the window closed while it goes on.
-    hammer.Paste(app.Control(ui::kColumn1Edit), hammer.NewWords(1));
+    hammer.Paste(app.Control(yz::app::kColumn1Edit), hammer.NewWords(1));
     hammer.SetCount("500000");
     hammer.Generate();
     Sleep(DWORD(t.closeAfterMs));
@@ -347,13 +347,13 @@ TEST(Stress, ClosedWhileAMessageBoxIsOpenDuringARun) {
     App app;
     std::string words;
     for (int i = 0; i < 300; ++i) words.append("w").append(std::to_string(i)).append("\r\n");
-    app.TypeAsUser(ui::kColumn1Edit, words);
-    app.TypeAsUser(ui::kColumn2Edit, words);
-    app.Click(ui::kColumn2Check);
-    app.SetText(ui::kCountBox, "500000");
-    app.Click(ui::kGenerateButton);
+    app.TypeAsUser(yz::app::kColumn1Edit, words);
+    app.TypeAsUser(yz::app::kColumn2Edit, words);
+    app.Click(yz::app::kColumn2Check);
+    app.SetText(yz::app::kCountBox, "500000");
+    app.Click(yz::app::kGenerateButton);
     ASSERT_TRUE(WaitFor([&] { return app.ProgressPos() > 0; }, 15000));
-    app.Click(ui::kDedupBox);  // the warning stays open
+    app.Click(yz::app::kDedupBox);  // the warning stays open
     ASSERT_NE(app.FindMessageBox("提示"), nullptr);
     app.Close();
     const auto code = app.WaitExit(20000);

@@ -1,6 +1,7 @@
 // The text box's model: layout, character steps, selection, undo, and the
 // incremental re-layout checked against a layout from scratch.
 // GBK bytes are written as hex escapes; "\xB0\xA1" is one two-byte character.
+#include "text/fault_points.h"
 #include "ui/text_box_model.h"
 #include "tests/support/reference.h"
 
@@ -776,14 +777,14 @@ TEST(TextBoxOutOfMemory, EveryChangeCompletesOrLeavesTheModelAsItWas) {
         int failures = 0;
         for (int n = 0;; ++n) {
             const TextBoxModel before = m;
-            TextBoxModel::FailGrowthForTesting(n);
+            ArmFault(FaultPoint::TextBoxGrowth, n);
             bool threw = false;
             try {
                 c.change(m);
             } catch (const std::bad_alloc&) {
                 threw = true;
             }
-            TextBoxModel::FailGrowthForTesting(-1);
+            DisarmFault(FaultPoint::TextBoxGrowth);
             if (!threw) break;
             ++failures;
             ExpectSameModel(m, before, std::string(c.name) + ", failure " + std::to_string(n));

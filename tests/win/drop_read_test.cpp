@@ -244,8 +244,6 @@ TEST_F(DropReadTest, WhatADropDoesToTheColumn) {
         EXPECT_EQ(plan.action, c.action);
         EXPECT_EQ(plan.action == ImportPlan::Tell ? plan.message : plan.text, c.textOrMessage);
     }
-    // The text form of a drop (one GBK name) reads the same file.
-    EXPECT_EQ(PlanImport(FilesFromListText(Gbk(good))).text, "a\r\nb\r\n");
 }
 
 // A 10 MB word file of 1,000,000 lines comes in whole: every byte, every

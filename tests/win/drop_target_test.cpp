@@ -285,13 +285,5 @@ TEST(DropTarget, LeavingOrNoEntryMeansNoDrop) {
     }
 }
 
-TEST(DropTarget, ListTextBackToNames) {
-    DroppedFiles one = FilesFromListText("C:\\\xB4\xCA.txt");
-    EXPECT_EQ(one.names, std::vector<std::wstring>{L"C:\\\u8bcd.txt"});
-    DroppedFiles two = FilesFromListText("C:\\a\r\nC:\\b\r\n");
-    EXPECT_EQ(two.names, (std::vector<std::wstring>{L"C:\\a", L"C:\\b"}));
-    EXPECT_TRUE(FilesFromListText("").names.empty());
-}
-
 }  // namespace
 }  // namespace yz

@@ -16,14 +16,20 @@
 #include <thread>
 #include <vector>
 
-#include "app/handlers.h"
+#include "text/fault_points.h"
+#include "columns/columns_win.h"
+#include "generator/generate_win.h"
+#include "output/output_win.h"
+#include "app/help_window_win.h"
 #include "app/program.h"
 #include "columns/columns_win.h"
 #include "generator/generate_win.h"
 #include "output/result_box_win.h"
 #include "tests/win/win_test_support.h"
 #include "ui/runtime.h"
-#include "ui/control_table.h"
+#include "app/program.h"
+#include "app/program_texts.h"
+#include "app/window_tables.h"
 
 using namespace yz;
 
@@ -33,19 +39,19 @@ using yz::test::PumpUntil;
 // A run's bounds: long enough for a loaded machine.
 constexpr int kRunMs = 20000;
 
-std::wstring BoxText(const char* name) { return yz::test::WindowText(ui::Window(name)); }
+std::wstring BoxText(const char* name) { return yz::test::WindowText(ui::WindowNamed(name)); }
 
-int ResultLines() { return static_cast<int>(SendMessageW(ui::Window(ui::kResultBox), EM_GETLINECOUNT, 0, 0)) - 1; }
-int BarPos() { return static_cast<int>(SendMessageW(ui::Window(ui::kProgressBar), PBM_GETPOS, 0, 0)); }
-int BarMax() { return static_cast<int>(SendMessageW(ui::Window(ui::kProgressBar), PBM_GETRANGE, FALSE, 0)); }
+int ResultLines() { return static_cast<int>(SendMessageW(ui::WindowNamed(app::kResultBox), EM_GETLINECOUNT, 0, 0)) - 1; }
+int BarPos() { return static_cast<int>(SendMessageW(ui::WindowNamed(app::kProgressBar), PBM_GETPOS, 0, 0)); }
+int BarMax() { return static_cast<int>(SendMessageW(ui::WindowNamed(app::kProgressBar), PBM_GETRANGE, FALSE, 0)); }
 
 using yz::test::MessageBoxCloser;
 
 class GenerateRunTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ui::InitRuntime(); }
+    static void SetUpTestSuite() { ui::InitRuntime(app::kMessageTexts); }
     void SetUp() override {
-        main_ = LoadMainWindow();
+        main_ = app::LoadMainWindow();
         ASSERT_NE(main_, nullptr);
     }
     void TearDown() override {
@@ -53,8 +59,8 @@ protected:
         PumpUntil([] { return !CombinationRunActive(); }, kRunMs);
     }
     static void Generate(const char* count) {
-        ui::SetText(ui::kCountBox, count);
-        GenerateCommand();
+        ui::SetText(app::IdOf(app::kCountBox), count);
+        GenerateCommand(0);
     }
     HWND main_ = nullptr;
 };
@@ -67,16 +73,16 @@ TEST_F(GenerateRunTest, MemoryRunningOutStopsTheRunKeepsItsLinesAndTellsOnce) {
         void (*arm)();
     };
     const Case cases[] = {
-        {"making a batch", FailNextRunBatchForTest},
-        {"appending it to the box", FailNextResultAppendForTest},
+        {"making a batch", [] { ArmFault(FaultPoint::RunBatch); }},
+        {"appending it to the box", [] { ArmFault(FaultPoint::ResultAppend); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        ui::SetText(ui::kColumn1Edit, "词语");
+        ui::SetText(app::IdOf(app::kColumn1Edit), "词语");
         MessageBoxCloser catcher;
         Generate("1000000");
         ASSERT_TRUE(
-            PumpUntil([] { return BarPos() > 0 && BoxText(ui::kResultBox).compare(0, 2, L"词语") == 0; }, kRunMs));
+            PumpUntil([] { return BarPos() > 0 && BoxText(app::kResultBox).compare(0, 2, L"词语") == 0; }, kRunMs));
         c.arm();
         ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
         ASSERT_TRUE(PumpUntil([&] { return catcher.Count() > 0; }, 5000)) << "the user was not told";
@@ -85,7 +91,7 @@ TEST_F(GenerateRunTest, MemoryRunningOutStopsTheRunKeepsItsLinesAndTellsOnce) {
         EXPECT_EQ(catcher.Last(), L"内存不足，此操作未完成");
 
         // What was shown stays, whole lines, and the bar with it.
-        const std::wstring text = BoxText(ui::kResultBox);
+        const std::wstring text = BoxText(app::kResultBox);
         ASSERT_GE(text.size(), 4u);
         EXPECT_EQ(text.size() % 4, 0u);
         EXPECT_EQ(text.substr(text.size() - 4), L"词语\r\n");
@@ -93,10 +99,10 @@ TEST_F(GenerateRunTest, MemoryRunningOutStopsTheRunKeepsItsLinesAndTellsOnce) {
         EXPECT_EQ(BarPos(), ResultLines());
 
         // And the program goes on working.
-        ui::SetText(ui::kColumn1Edit, "z");
+        ui::SetText(app::IdOf(app::kColumn1Edit), "z");
         Generate("3");
         ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
-        EXPECT_EQ(BoxText(ui::kResultBox), L"z\r\nz\r\nz\r\n");
+        EXPECT_EQ(BoxText(app::kResultBox), L"z\r\nz\r\nz\r\n");
         EXPECT_EQ(catcher.Count(), 1);
     }
 }
@@ -104,19 +110,19 @@ TEST_F(GenerateRunTest, MemoryRunningOutStopsTheRunKeepsItsLinesAndTellsOnce) {
 // A column whose new word list memory ran out for is told once and made
 // again before the next run, which draws from the words the box holds.
 TEST_F(GenerateRunTest, MemoryRunningOutForAColumnsWordsIsMadeGoodBeforeTheNextRun) {
-    ui::SetText(ui::kColumn1Edit, "a\r\nb");
-    ASSERT_EQ(ui::GetText(ui::kColumn1Label), "2个");
+    ui::SetText(app::IdOf(app::kColumn1Edit), "a\r\nb");
+    ASSERT_EQ(ui::GetText(app::IdOf(app::kColumn1Label)), "2个");
     MessageBoxCloser catcher;
-    FailNextColumnRefreshForTest();
-    ui::SetText(ui::kColumn1Edit, "x\r\ny\r\nz");
+    ArmFault(FaultPoint::ColumnList);
+    ui::SetText(app::IdOf(app::kColumn1Edit), "x\r\ny\r\nz");
     ASSERT_TRUE(PumpUntil([&] { return catcher.Count() > 0; }, 5000)) << "the user was not told";
     EXPECT_EQ(catcher.Last(), L"内存不足，此操作未完成");
-    EXPECT_EQ(ui::GetText(ui::kColumn1Label), "2个");
+    EXPECT_EQ(ui::GetText(app::IdOf(app::kColumn1Label)), "2个");
 
     Generate("60");
     ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
-    EXPECT_EQ(ui::GetText(ui::kColumn1Label), "3个");
-    const std::wstring text = BoxText(ui::kResultBox);
+    EXPECT_EQ(ui::GetText(app::IdOf(app::kColumn1Label)), "3个");
+    const std::wstring text = BoxText(app::kResultBox);
     std::set<std::wstring> lines;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find(L"\r\n", at);
@@ -128,18 +134,18 @@ TEST_F(GenerateRunTest, MemoryRunningOutForAColumnsWordsIsMadeGoodBeforeTheNextR
 }
 
 TEST_F(GenerateRunTest, MemoryRunningOutInACopyLeavesTheClipboardAndTellsOnce) {
-    ui::SetText(ui::kResultBox, "ab\r\n");
+    ui::SetText(app::IdOf(app::kResultBox), "ab\r\n");
     ASSERT_TRUE(test::OpenClipboardSoon());
     EmptyClipboard();
     CloseClipboard();
     MessageBoxCloser catcher;
-    HWND copy = ui::Window(ui::kCopyButton);
-    FailNextCopyForTest();
+    HWND copy = ui::WindowNamed(app::kCopyButton);
+    ArmFault(FaultPoint::Copy);
     SendMessageW(copy, BM_CLICK, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return catcher.Count() > 0; }, 5000)) << "the user was not told";
     EXPECT_EQ(catcher.Last(), L"内存不足，此操作未完成");
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
-    EXPECT_EQ(BoxText(ui::kResultBox), L"ab\r\n");
+    EXPECT_EQ(BoxText(app::kResultBox), L"ab\r\n");
 
     SendMessageW(copy, BM_CLICK, 0, 0);
     PumpUntil([] { return false; }, 300);
@@ -171,11 +177,11 @@ TEST_F(GenerateRunTest, ARunIntoABoxTheUserIsTypingInto) {
     for (int i = 0; i < 300; ++i) words2.append(i ? "\r\n" : "").append("v" + std::to_string(i));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ui::SetChecked(ui::kDedupBox, c.dedup);
-        ui::SetText(ui::kColumn1Edit, c.dedup ? words1 : "x");
-        ui::SetText(ui::kColumn2Edit, words2);
-        ui::SetChecked(ui::kColumn2Check, c.dedup);
-        HWND box = ui::Window(ui::kResultBox);
+        ui::SetChecked(app::IdOf(app::kDedupBox), c.dedup);
+        ui::SetText(app::IdOf(app::kColumn1Edit), c.dedup ? words1 : "x");
+        ui::SetText(app::IdOf(app::kColumn2Edit), words2);
+        ui::SetChecked(app::IdOf(app::kColumn2Check), c.dedup);
+        HWND box = ui::WindowNamed(app::kResultBox);
         Generate("200000");
         for (const wchar_t* ch = c.typed; *ch; ++ch) {
             const int bar = BarPos();
@@ -183,13 +189,13 @@ TEST_F(GenerateRunTest, ARunIntoABoxTheUserIsTypingInto) {
             SendMessageW(box, WM_CHAR, *ch, 1);
         }
         if (c.dedup) {
-            ui::SetText(ui::kColumn1Edit, "q");
-            ui::SetChecked(ui::kColumn2Check, false);
+            ui::SetText(app::IdOf(app::kColumn1Edit), "q");
+            ui::SetChecked(app::IdOf(app::kColumn2Check), false);
         }
         ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
         EXPECT_EQ(BarPos(), 200000);
         const std::wstring typed = std::wstring(c.typed) + (c.dedup ? L"\n" : L"");
-        const std::wstring text = BoxText(ui::kResultBox);
+        const std::wstring text = BoxText(app::kResultBox);
         DWORD selStart = 0, selEnd = 0;
         SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
         EXPECT_EQ(selStart, typed.size());
@@ -213,23 +219,23 @@ TEST_F(GenerateRunTest, ARunIntoABoxTheUserIsTypingInto) {
             EXPECT_EQ(seen.size(), lines) << "a line repeats";
             EXPECT_GT(lines, 1000u);
         }
-        ui::SetChecked(ui::kDedupBox, false);
-        ui::SetChecked(ui::kColumn2Check, false);
+        ui::SetChecked(app::IdOf(app::kDedupBox), false);
+        ui::SetChecked(app::IdOf(app::kColumn2Check), false);
     }
 }
 
 TEST_F(GenerateRunTest, AResetDuringADedupRunLetsTheRunAddItsLinesAgain) {
     std::string words;
     for (int i = 0; i < 20000; ++i) words.append(i ? "\r\n" : "").append("w" + std::to_string(i));
-    ui::SetChecked(ui::kDedupBox, true);
-    ui::SetText(ui::kColumn1Edit, words);
+    ui::SetChecked(app::IdOf(app::kDedupBox), true);
+    ui::SetText(app::IdOf(app::kColumn1Edit), words);
     Generate("100000");
     ASSERT_TRUE(PumpUntil([] { return ResultLines() > 0; }, kRunMs));
-    const std::wstring before = BoxText(ui::kResultBox);
-    ResetResult();
+    const std::wstring before = BoxText(app::kResultBox);
+    SendMessageW(ui::WindowNamed(app::kResetButton), BM_CLICK, 0, 0);
     ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
     EXPECT_EQ(BarPos(), 100000);
-    const std::wstring text = BoxText(ui::kResultBox);
+    const std::wstring text = BoxText(app::kResultBox);
     auto cut = [](const std::wstring& t) {
         std::vector<std::wstring> lines;
         for (std::size_t at = 0, end; (end = t.find(L"\r\n", at)) != std::wstring::npos; at = end + 2)
@@ -248,17 +254,17 @@ TEST_F(GenerateRunTest, AResetDuringADedupRunLetsTheRunAddItsLinesAgain) {
     }
     EXPECT_GT(earlier, 0u);
     EXPECT_GT(again * 10, earlier * 9) << again << " of " << earlier;
-    ui::SetChecked(ui::kDedupBox, false);
+    ui::SetChecked(app::IdOf(app::kDedupBox), false);
 }
 
 TEST_F(GenerateRunTest, ASecondRequestReplacesTheRunUnderWay) {
-    ui::SetText(ui::kColumn1Edit, "a\r\nb");
+    ui::SetText(app::IdOf(app::kColumn1Edit), "a\r\nb");
     Generate("1000000");
     ASSERT_TRUE(PumpUntil([] { return ResultLines() > 0; }, kRunMs));
-    ui::SetText(ui::kColumn1Edit, "z");
+    ui::SetText(app::IdOf(app::kColumn1Edit), "z");
     Generate("3");
     ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
-    EXPECT_EQ(BoxText(ui::kResultBox), L"z\r\nz\r\nz\r\n");
+    EXPECT_EQ(BoxText(app::kResultBox), L"z\r\nz\r\nz\r\n");
     EXPECT_EQ(BarPos(), 3);
     EXPECT_EQ(BarMax(), 3);
 }
@@ -280,22 +286,22 @@ TEST_F(GenerateRunTest, ADedupRunChecksItsBatchAgainstTextChangedUnderIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        ui::SetChecked(ui::kDedupBox, true);
-        ui::SetText(ui::kColumn1Edit, "a\r\nb\r\nc\r\nd\r\ne");
-        ui::SetText(ui::kResultBox, "old\r\n");
+        ui::SetChecked(app::IdOf(app::kDedupBox), true);
+        ui::SetText(app::IdOf(app::kColumn1Edit), "a\r\nb\r\nc\r\nd\r\ne");
+        ui::SetText(app::IdOf(app::kResultBox), "old\r\n");
         Generate("50000");
         ASSERT_TRUE(PumpUntil(
-            [] { return BarMax() == 50000 && GetWindowTextLengthW(ui::Window(ui::kResultBox)) == 0; }, kRunMs));
-        c.change(ui::Window(ui::kResultBox), L"e\r\nd\r\nc\r\nb\r\na\r\n");
+            [] { return BarMax() == 50000 && GetWindowTextLengthW(ui::WindowNamed(app::kResultBox)) == 0; }, kRunMs));
+        c.change(ui::WindowNamed(app::kResultBox), L"e\r\nd\r\nc\r\nb\r\na\r\n");
         ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
-        EXPECT_EQ(BoxText(ui::kResultBox), L"e\r\nd\r\nc\r\nb\r\na\r\n");
+        EXPECT_EQ(BoxText(app::kResultBox), L"e\r\nd\r\nc\r\nb\r\na\r\n");
         EXPECT_EQ(BarPos(), 50000);
-        ui::SetChecked(ui::kDedupBox, false);
+        ui::SetChecked(app::IdOf(app::kDedupBox), false);
     }
 }
 
 TEST_F(GenerateRunTest, TheEndOfTheProgramStopsARunAndWaitsForIt) {
-    ui::SetText(ui::kColumn1Edit, "a\r\nb");
+    ui::SetText(app::IdOf(app::kColumn1Edit), "a\r\nb");
     Generate("1000000");
     ASSERT_TRUE(PumpUntil([] { return ResultLines() > 0; }, kRunMs));
     ASSERT_TRUE(CombinationRunActive());

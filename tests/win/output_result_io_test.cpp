@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "output/result_io_win.h"
+#include "ui/gbk_win.h"
 #include "ui/runtime.h"
 #include "tests/win/win_test_support.h"
 

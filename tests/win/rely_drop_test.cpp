@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/handlers.h"
+#include "columns/columns_win.h"
+#include "generator/generate_win.h"
+#include "output/output_win.h"
+#include "app/help_window_win.h"
 #include "app/program.h"
 #include "columns/column_store.h"
 #include "columns/drop_win.h"
@@ -21,7 +24,9 @@
 #include "ui/runtime.h"
 #include "tests/support/utf16_bytes.h"
 #include "tests/win/win_test_support.h"
-#include "ui/control_table.h"
+#include "app/program.h"
+#include "app/program_texts.h"
+#include "app/window_tables.h"
 
 using namespace yz;
 
@@ -40,13 +45,13 @@ std::string RandomBytes(std::mt19937& rng, std::size_t n, int lo, int hi) {
 
 class RelyDropTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ui::InitRuntime(); }
+    static void SetUpTestSuite() { ui::InitRuntime(app::kMessageTexts); }
     void SetUp() override {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
         dir_ = std::wstring(temp) + L"yz_rely_" + std::to_wstring(GetCurrentProcessId());
         CreateDirectoryW(dir_.c_str(), nullptr);
-        main_ = LoadMainWindow();
+        main_ = app::LoadMainWindow();
         ASSERT_NE(main_, nullptr);
     }
     void TearDown() override {
@@ -65,9 +70,9 @@ protected:
     static void ExpectColumnAgrees(int column) {
         const WordListPtr list = Columns().List(column);
         ASSERT_NE(list, nullptr);
-        const std::string text = ui::GetText(ui::kColumnEdit[column]);
+        const std::string text = ui::GetText(app::IdOf(app::kColumnEdit[column]));
         EXPECT_EQ(list->MemberCount(), WordList::FromText(text).MemberCount());
-        EXPECT_EQ(ui::GetText(ui::kColumnLabel[column]), IntegerToText(list->MemberCount()) + "个");
+        EXPECT_EQ(ui::GetText(app::IdOf(app::kColumnLabel[column])), IntegerToText(list->MemberCount()) + "个");
     }
 
     std::wstring dir_;
@@ -112,11 +117,11 @@ TEST_F(RelyDropTest, HostileContentsBecomeConsistentColumnsAndARunOverThemEnds) 
     }
     // Whatever the columns hold now, a de-duplicating run over all four ends.
     ImportDroppedFiles(1, FilesFromNames({Write(RandomBytes(rng, 8 * 1024, 1, 255))}));
-    for (int k = 2; k <= 4; ++k) ui::SetChecked(ui::kColumnCheck[k], true);
-    ui::SetChecked(ui::kDedupBox, true);
-    ui::SetText(ui::kCountBox, "3000");
-    GenerateCommand();
+    for (int k = 2; k <= 4; ++k) ui::SetChecked(app::IdOf(app::kColumnCheck[k]), true);
+    ui::SetChecked(app::IdOf(app::kDedupBox), true);
+    ui::SetText(app::IdOf(app::kCountBox), "3000");
+    GenerateCommand(0);
     ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, 60000)) << "the run did not end";
     Pump();
-    EXPECT_EQ(SendMessageW(ui::Window(ui::kProgressBar), PBM_GETPOS, 0, 0), 3000);
+    EXPECT_EQ(SendMessageW(ui::WindowNamed(app::kProgressBar), PBM_GETPOS, 0, 0), 3000);
 }

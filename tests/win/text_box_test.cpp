@@ -16,18 +16,23 @@
 #include <utility>
 #include <vector>
 
+#include "text/fault_points.h"
 #include "app/program.h"
+#include "app/program_texts.h"
+#include "app/window_tables.h"
 #include "columns/column_store.h"
-#include "ui/runtime.h"
-#include "ui/text_box_model.h"
-#include "ui/text_box_win.h"
 #include "tests/support/accessible_text.h"
 #include "tests/support/big_text.h"
 #include "tests/win/win_test_support.h"
-#include "ui/control_table.h"
+#include "ui/gbk_win.h"
+#include "ui/runtime.h"
+#include "ui/skin_win.h"
+#include "ui/text_box_model.h"
+#include "ui/text_box_win.h"
 
 using namespace yz;
 using namespace yz::ui;
+using namespace yz::app;
 
 using yz::test::ClipboardUnicode;
 using yz::test::Modifiers;
@@ -612,9 +617,9 @@ TEST_F(TextBoxTest, AppendWhenMemoryRunsOutChangesNothingAndTheBoxWorksOn) {
     Select(4, 7);
     for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE(n);
-        TextBoxModel::FailGrowthForTesting(n);
+        ArmFault(FaultPoint::TextBoxGrowth, n);
         EXPECT_FALSE(AppendTextBoxText(box_, "\r\n" + GbkFromWide(JoinLines(1000, L"新"))));
-        TextBoxModel::FailGrowthForTesting(-1);
+        DisarmFault(FaultPoint::TextBoxGrowth);
         EXPECT_EQ(Text(), JoinLines(300, L"行"));
         EXPECT_EQ(Lines(), 300);
         EXPECT_EQ(LineIndex(299), 299 * 3);
@@ -641,9 +646,9 @@ TEST_F(TextBoxTest, ANewFontWhenMemoryRunsOutChangesNothingAndTheBoxWorksOn) {
     ASSERT_NE(big, nullptr);
     {
         yz::test::MessageBoxCloser closer;  // the failure may be told here and now
-        TextBoxModel::FailGrowthForTesting(0);
+        ArmFault(FaultPoint::TextBoxGrowth, 0);
         SendMessageW(box_, WM_SETFONT, reinterpret_cast<WPARAM>(big), TRUE);
-        TextBoxModel::FailGrowthForTesting(-1);
+        DisarmFault(FaultPoint::TextBoxGrowth);
         Pump();
     }
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(box_, WM_GETFONT, 0, 0)), before);
@@ -1509,8 +1514,8 @@ LRESULT CALLBACK CountingLabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 class TextBoxMainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        InitRuntime();
-        main_ = LoadMainWindow();
+        InitRuntime(app::kMessageTexts);
+        main_ = app::LoadMainWindow();
     }
     static void TearDownTestSuite() {
         if (IsWindow(main_)) DestroyWindow(main_);
@@ -1521,11 +1526,11 @@ protected:
         ASSERT_NE(main_, nullptr);
         SetForegroundWindow(main_);
         Pump();
-        box_ = Window(kColumnEdit[1]);
-        label_ = Window(kColumnLabel[1]);
+        box_ = WindowNamed(kColumnEdit[1]);
+        label_ = WindowNamed(kColumnLabel[1]);
         ASSERT_TRUE(IsTextBox(box_));
         ASSERT_NE(label_, nullptr);
-        SetText(kColumnEdit[1], "");
+        SetText(IdOf(kColumnEdit[1]), "");
         g_labelProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(label_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingLabelProc)));
         g_labelWrites = 0;
@@ -1562,7 +1567,7 @@ TEST_F(TextBoxMainWindowTest, TypingUpdatesTheCountOncePerCharacter) {
         EXPECT_EQ(Label(), s.label) << "after " << static_cast<int>(s.ch);
         EXPECT_EQ(g_labelWrites - before, 1) << "after " << static_cast<int>(s.ch);
     }
-    EXPECT_EQ(GetText(kColumnEdit[1]), "a\r\n砚\r\n\r\n");
+    EXPECT_EQ(GetText(IdOf(kColumnEdit[1])), "a\r\n砚\r\n\r\n");
     EXPECT_EQ(Columns().List(1)->MemberCount(), 3);
     // Keys that only move the caret run no change handling.
     g_labelWrites = 0;
@@ -1574,7 +1579,7 @@ TEST_F(TextBoxMainWindowTest, TypingUpdatesTheCountOncePerCharacter) {
     ASSERT_TRUE(PutClipboardUnicode(L"x\r\ny\r\nz", main_));
     SendMessageW(box_, EM_SETSEL, 0, -1);
     SendMessageW(box_, WM_PASTE, 0, 0);
-    EXPECT_EQ(GetText(kColumnEdit[1]), "x\r\ny\r\nz");
+    EXPECT_EQ(GetText(IdOf(kColumnEdit[1])), "x\r\ny\r\nz");
     EXPECT_EQ(Label(), L"3个");
     EXPECT_EQ(g_labelWrites, 1);
 }
@@ -1582,20 +1587,20 @@ TEST_F(TextBoxMainWindowTest, TypingUpdatesTheCountOncePerCharacter) {
 TEST_F(TextBoxMainWindowTest, SetTextRunsTheChangeHandlingOnce) {
     for (const char* text : {"a\r\nb", "a\r\nb", "砚舟\r\n词\r\n语", "", ""}) {
         g_labelWrites = 0;
-        SetText(kColumnEdit[1], text);
+        SetText(IdOf(kColumnEdit[1]), text);
         EXPECT_EQ(g_labelWrites, 1) << text;
-        EXPECT_EQ(GetText(kColumnEdit[1]), text);
+        EXPECT_EQ(GetText(IdOf(kColumnEdit[1])), text);
         EXPECT_EQ(*TextBoxText(box_), text);
         EXPECT_FALSE(SendMessageW(box_, EM_CANUNDO, 0, 0)) << "a new text has no undo";
     }
     // EM_REPLACESEL from other code is a user change: once too.
-    SetText(kColumnEdit[1], "a");
+    SetText(IdOf(kColumnEdit[1]), "a");
     g_labelWrites = 0;
     SendMessageW(box_, EM_SETSEL, 1, 1);
     SendMessageW(box_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\n词"));
     EXPECT_EQ(g_labelWrites, 1);
     EXPECT_EQ(Label(), L"2个");
-    EXPECT_EQ(Utf16Length(kColumnEdit[1]), 4);
+    EXPECT_EQ(GetWindowTextLengthW(WindowNamed(kColumnEdit[1])), 4);
 }
 
 // The runtime makes the column boxes mend line ends: whatever way a list
@@ -1604,41 +1609,41 @@ TEST_F(TextBoxMainWindowTest, SetTextRunsTheChangeHandlingOnce) {
 // character.
 TEST_F(TextBoxMainWindowTest, TextFromOutsideBecomesOneWordALine) {
     EXPECT_TRUE(GetWindowLongW(box_, GWL_STYLE) & kTextBoxCrLfLines);
-    SetText(kColumnEdit[1], "a\nb\rc");
-    EXPECT_EQ(GetText(kColumnEdit[1]), "a\r\nb\r\nc");
+    SetText(IdOf(kColumnEdit[1]), "a\nb\rc");
+    EXPECT_EQ(GetText(IdOf(kColumnEdit[1])), "a\r\nb\r\nc");
     EXPECT_EQ(Label(), L"3个");
     SendMessageW(box_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x\ny\n"));
     SendMessageW(box_, EM_SETSEL, 0, 0);
     SendMessageW(box_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"w\r"));
-    EXPECT_EQ(GetText(kColumnEdit[1]), "w\r\nx\r\ny\r\n");
+    EXPECT_EQ(GetText(IdOf(kColumnEdit[1])), "w\r\nx\r\ny\r\n");
     EXPECT_EQ(Label(), L"3个");
     EXPECT_EQ(SendMessageW(box_, EM_GETLINECOUNT, 0, 0), 4);
-    SetText(kColumnEdit[1], "a€\r\nb");
+    SetText(IdOf(kColumnEdit[1]), "a€\r\nb");
     EXPECT_EQ(Label(), L"2个");
     EXPECT_EQ(SendMessageW(box_, EM_GETLINECOUNT, 0, 0), 2);
     EXPECT_EQ(Columns().List(1)->Member(1), "a€");
     // The result box is not a column: it keeps what it is given.
-    EXPECT_FALSE(GetWindowLongW(Window(ui::kResultBox), GWL_STYLE) & kTextBoxCrLfLines);
+    EXPECT_FALSE(GetWindowLongW(WindowNamed(app::kResultBox), GWL_STYLE) & kTextBoxCrLfLines);
 }
 
 // Another program writes a column with WM_SETTEXT: the list, the count and
 // the include box follow, once per write, also for the same text again.
 TEST_F(TextBoxMainWindowTest, WmSetTextFromAnyoneRunsTheChangeHandlingOnce) {
-    HWND box2 = Window(kColumnEdit[2]);
+    HWND box2 = WindowNamed(kColumnEdit[2]);
     for (const wchar_t* text : {L"a\r\nb", L"a\r\nb", L"砚舟\r\n词\r\n语", L"", L""}) {
         g_labelWrites = 0;
         SendMessageW(box_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
         EXPECT_EQ(g_labelWrites, 1);
-        EXPECT_EQ(WideFromGbk(GetText(kColumnEdit[1])), text);
+        EXPECT_EQ(WideFromGbk(GetText(IdOf(kColumnEdit[1]))), text);
     }
     SendMessageW(box_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"砚舟\r\n词"));
     EXPECT_EQ(Label(), L"2个");
     EXPECT_EQ(Columns().List(1)->MemberCount(), 2);
-    SetChecked(kColumnCheck[2], true);
+    SetChecked(IdOf(kColumnCheck[2]), true);
     SendMessageW(box2, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x"));
-    EXPECT_TRUE(GetChecked(kColumnCheck[2]));
+    EXPECT_TRUE(GetChecked(IdOf(kColumnCheck[2])));
     SendMessageW(box2, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
-    EXPECT_FALSE(GetChecked(kColumnCheck[2])) << "an emptied column 2 is unticked";
+    EXPECT_FALSE(GetChecked(IdOf(kColumnCheck[2]))) << "an emptied column 2 is unticked";
 }
 
 // Screen readers: the box is named by its caption, its value is its text,
@@ -1651,7 +1656,7 @@ TEST_F(TextBoxMainWindowTest, ScreenReadersNameTheColumnAndSetItsText) {
     const std::pair<int, const wchar_t*> names[] = {{1, L"第一列"}, {2, L"第二列"}, {3, L"第三列"}, {4, L"第四列"}};
     for (auto [column, caption] : names) {
         IAccessible* acc = nullptr;
-        ASSERT_EQ(AccessibleObjectFromWindow(Window(kColumnEdit[column]), OBJID_CLIENT, IID_IAccessible,
+        ASSERT_EQ(AccessibleObjectFromWindow(WindowNamed(kColumnEdit[column]), OBJID_CLIENT, IID_IAccessible,
                                              reinterpret_cast<void**>(&acc)),
                   S_OK);
         BSTR name = nullptr;
@@ -1695,7 +1700,7 @@ TEST_F(TextBoxMainWindowTest, MillionLineColumnTakesEditsAnywhere) {
     }
     ASSERT_GT(text.size(), 9u * 1000 * 1000);
     const DWORD t0 = GetTickCount();
-    SetText(kColumnEdit[1], text);
+    SetText(IdOf(kColumnEdit[1]), text);
     const DWORD setMs = GetTickCount() - t0;
     EXPECT_EQ(Label(), L"1000000个");
     EXPECT_EQ(SendMessageW(box_, EM_GETLINECOUNT, 0, 0), kLines);
@@ -1752,7 +1757,7 @@ TEST_F(TextBoxMainWindowTest, MillionLineColumnTakesEditsAnywhere) {
 // all of it and counts it at once, the other columns keep theirs, and the
 // user's next edit counts on from there.
 TEST_F(TextBoxMainWindowTest, HundredMegabytesSetFromOutsideAreHeld) {
-    SetText(kColumnEdit[2], "二\r\n列");
+    SetText(IdOf(kColumnEdit[2]), "二\r\n列");
     const std::wstring big = test::HundredMegabyteText();
     EXPECT_EQ(SendMessageW(box_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(big.c_str())), TRUE);
     EXPECT_EQ(static_cast<std::size_t>(SendMessageW(box_, WM_GETTEXTLENGTH, 0, 0)), big.size());
@@ -1760,12 +1765,12 @@ TEST_F(TextBoxMainWindowTest, HundredMegabytesSetFromOutsideAreHeld) {
     EXPECT_EQ(TextBoxText(box_)->size(), std::size_t(100) * test::kBigTextLines);
     EXPECT_TRUE(*TextBoxText(box_) == GbkFromWide(big)) << "the column's text differs from what was set";
     EXPECT_EQ(Label(), std::to_wstring(test::kBigTextLines) + L"个");
-    EXPECT_EQ(GetText(kColumnEdit[2]), "二\r\n列");
+    EXPECT_EQ(GetText(IdOf(kColumnEdit[2])), "二\r\n列");
     SendMessageW(box_, EM_SETSEL, INT_MAX, INT_MAX);
     Type(L"末");
     EXPECT_EQ(Label(), std::to_wstring(test::kBigTextLines + 1) + L"个");
-    SetText(kColumnEdit[1], "");
-    SetText(kColumnEdit[2], "");
+    SetText(IdOf(kColumnEdit[1]), "");
+    SetText(IdOf(kColumnEdit[2]), "");
 }
 
 TEST_F(TextBoxMainWindowTest, MillionLinePasteCountsAndUndoes) {
@@ -1778,7 +1783,7 @@ TEST_F(TextBoxMainWindowTest, MillionLinePasteCountsAndUndoes) {
     }
     ASSERT_TRUE(PutClipboardUnicode(wide, main_));
 
-    SetText(kColumnEdit[1], "a\r\nb");
+    SetText(IdOf(kColumnEdit[1]), "a\r\nb");
     SendMessageW(box_, EM_SETSEL, 1, 1);   // between "a" and its line break
     g_labelWrites = 0;
     SendMessageW(box_, WM_PASTE, 0, 0);
@@ -1792,7 +1797,7 @@ TEST_F(TextBoxMainWindowTest, MillionLinePasteCountsAndUndoes) {
     EXPECT_EQ(caret, 1 + wide.size()) << "the caret after the pasted text";
     // Undone in one step, and done again.
     SendMessageW(box_, EM_UNDO, 0, 0);
-    EXPECT_EQ(GetText(kColumnEdit[1]), "a\r\nb");
+    EXPECT_EQ(GetText(IdOf(kColumnEdit[1])), "a\r\nb");
     EXPECT_EQ(Label(), L"2个");
     SendMessageW(box_, EM_UNDO, 0, 0);
     EXPECT_EQ(Label(), L"1000001个");
@@ -1803,7 +1808,7 @@ TEST_F(TextBoxMainWindowTest, MillionLinePasteCountsAndUndoes) {
 using yz::test::MessageBoxCloser;
 
 TEST_F(TextBoxMainWindowTest, PasteWhenMemoryRunsOutKeepsTheColumnAndTellsTheUser) {
-    SetText(kColumnEdit[1], "a\r\nb");
+    SetText(IdOf(kColumnEdit[1]), "a\r\nb");
     SendMessageW(box_, EM_SETSEL, 1, 1);
     ASSERT_TRUE(PutClipboardUnicode(L"词语\r\nc", main_));
 
@@ -1812,12 +1817,12 @@ TEST_F(TextBoxMainWindowTest, PasteWhenMemoryRunsOutKeepsTheColumnAndTellsTheUse
     for (int n = 0; n < 4; ++n) {
         SCOPED_TRACE(n);
         g_labelWrites = 0;
-        TextBoxModel::FailGrowthForTesting(n);
+        ArmFault(FaultPoint::TextBoxGrowth, n);
         SendMessageW(box_, WM_PASTE, 0, 0);
-        TextBoxModel::FailGrowthForTesting(-1);
+        DisarmFault(FaultPoint::TextBoxGrowth);
         ASSERT_TRUE(yz::test::PumpUntil([&] { return closer.Count() == n + 1; })) << "the user was not told";
         EXPECT_EQ(closer.Text(n), L"内存不足，此操作未完成");
-        EXPECT_EQ(GetText(kColumnEdit[1]), "a\r\nb");
+        EXPECT_EQ(GetText(IdOf(kColumnEdit[1])), "a\r\nb");
         EXPECT_EQ(g_labelWrites, 0) << "no change handling for a change that did not happen";
         DWORD s = 0, e = 0;
         SendMessageW(box_, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
@@ -1828,7 +1833,7 @@ TEST_F(TextBoxMainWindowTest, PasteWhenMemoryRunsOutKeepsTheColumnAndTellsTheUse
     // With memory back the same paste goes through, and typing works.
     SendMessageW(box_, WM_PASTE, 0, 0);
     Type(L"d");
-    EXPECT_EQ(GetText(kColumnEdit[1]), "a词语\r\ncd\r\nb");
+    EXPECT_EQ(GetText(IdOf(kColumnEdit[1])), "a词语\r\ncd\r\nb");
     EXPECT_EQ(Label(), L"3个");
     yz::test::PumpUntil([] { return false; }, 200);
     EXPECT_EQ(closer.Count(), 4);

@@ -12,18 +12,25 @@
 #include <thread>
 #include <vector>
 
-#include "app/handlers.h"
+#include "app/help_window_win.h"
 #include "app/program.h"
+#include "app/program_texts.h"
+#include "app/window_tables.h"
 #include "columns/column_store.h"
+#include "columns/columns_win.h"
 #include "columns/drop_win.h"
+#include "generator/generate_win.h"
+#include "output/output_win.h"
 #include "tests/win/win_test_support.h"
-#include "ui/control_table.h"
 #include "ui/guard_win.h"
+#include "ui/gbk_win.h"
 #include "ui/runtime.h"
+#include "ui/skin_win.h"
 #include "ui/text_box_win.h"
 
 using namespace yz;
 using namespace yz::ui;
+using namespace yz::app;
 
 using yz::test::Pump;
 using yz::test::PumpUntil;
@@ -34,9 +41,9 @@ using yz::test::WindowText;
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { InitRuntime(); }
+    static void SetUpTestSuite() { InitRuntime(app::kMessageTexts); }
     void SetUp() override {
-        main_ = LoadMainWindow();
+        main_ = app::LoadMainWindow();
         ASSERT_NE(main_, nullptr);
         SetForegroundWindow(main_);
         Pump();
@@ -51,14 +58,14 @@ protected:
 TEST_F(MainWindowTest, EveryRowIsItsWindowAtItsPlace) {
     for (const ControlSpec& c : kMainControls) {
         SCOPED_TRACE(c.id);
-        HWND h = Window(c.name);
+        HWND h = WindowNamed(c.name);
         if (c.kind == Kind::DropObject) {
             EXPECT_EQ(h, nullptr);
             continue;
         }
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(GetDlgCtrlID(h), c.id);
-        HWND parent = c.parent ? Window(c.parent) : main_;
+        HWND parent = c.parent ? WindowNamed(c.parent) : main_;
         EXPECT_EQ(GetParent(h), parent);
         RECT r;
         GetWindowRect(h, &r);
@@ -77,15 +84,15 @@ TEST_F(MainWindowTest, EveryRowIsItsWindowAtItsPlace) {
 TEST_F(MainWindowTest, ZOrderIsTableOrder) {
     std::vector<HWND> expected;
     for (const ControlSpec& c : kMainControls)
-        if (c.kind != Kind::DropObject && !c.parent) expected.push_back(Window(c.name));
+        if (c.kind != Kind::DropObject && !c.parent) expected.push_back(WindowNamed(c.name));
     std::vector<HWND> actual;
     for (HWND h = GetWindow(main_, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) actual.push_back(h);
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(GetWindow(Window(ui::kHelpGroup), GW_CHILD), Window(ui::kHelpLink));
+    EXPECT_EQ(GetWindow(WindowNamed(app::kHelpGroup), GW_CHILD), WindowNamed(app::kHelpLink));
     // A clear button lies over its column box: a point in the corner hits it.
-    HWND box = Window(ui::kColumn1Edit);
+    HWND box = WindowNamed(app::kColumn1Edit);
     POINT p{140, 265};   // inside both, client coordinates of the window
-    EXPECT_EQ(ChildWindowFromPointEx(main_, p, CWP_SKIPINVISIBLE), Window(ui::kColumn1Clear));
+    EXPECT_EQ(ChildWindowFromPointEx(main_, p, CWP_SKIPINVISIBLE), WindowNamed(app::kColumn1Clear));
     (void)box;
 }
 
@@ -105,21 +112,20 @@ TEST_F(MainWindowTest, WindowFrameSizeAndPlace) {
     EXPECT_FALSE(style & WS_THICKFRAME);
     EXPECT_TRUE(GetWindowLongW(main_, GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_EQ(GetWindow(main_, GW_OWNER), nullptr);
-    EXPECT_EQ(MainWindow(), main_);
 }
 
 TEST_F(MainWindowTest, ControlsStartInTheirInitialState) {
-    for (const char* name : {ui::kColumn1Check, ui::kColumn2Check, ui::kColumn3Check, ui::kColumn4Check, ui::kDedupBox})
-        EXPECT_EQ(GetChecked(name), std::string_view(name) == ui::kColumn1Check) << name;
+    for (const char* name : {app::kColumn1Check, app::kColumn2Check, app::kColumn3Check, app::kColumn4Check, app::kDedupBox})
+        EXPECT_EQ(GetChecked(IdOf(name)), std::string_view(name) == app::kColumn1Check) << name;
     for (int c = 2; c <= 4; ++c) EXPECT_FALSE(Columns().Snapshot(c).ticked);
-    EXPECT_EQ(GetText(ui::kCountBox), "0");
-    HWND bar = Window(ui::kProgressBar);
+    EXPECT_EQ(GetText(IdOf(app::kCountBox)), "0");
+    HWND bar = WindowNamed(app::kProgressBar);
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
     EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
     EXPECT_TRUE(GetWindowLongW(bar, GWL_STYLE) & PBS_SMOOTH);
     for (const ControlSpec& c : kMainControls) {
-        HWND h = Window(c.name);
+        HWND h = WindowNamed(c.name);
         const LONG style = h ? GetWindowLongW(h, GWL_STYLE) : 0;
         if (c.kind == Kind::Edit || c.kind == Kind::MultiEdit || c.kind == Kind::TextBox) {
             // No 30,000-character limit.
@@ -141,7 +147,7 @@ TEST_F(MainWindowTest, ControlsStartInTheirInitialState) {
 }
 
 TEST_F(MainWindowTest, CountBoxTakesOnlyDigitsAndMinusWhenTyped) {
-    HWND box = Window(ui::kCountBox);
+    HWND box = WindowNamed(app::kCountBox);
     SetFocus(box);
     SendMessageW(box, EM_SETSEL, 1, 1);
     for (wchar_t ch : std::wstring(L"a1.+-9 x２")) SendMessageW(box, WM_CHAR, ch, 0);
@@ -156,33 +162,33 @@ TEST_F(MainWindowTest, CountBoxTakesOnlyDigitsAndMinusWhenTyped) {
 
 TEST_F(MainWindowTest, TabCyclesInOrderSkippingDisabledAndWraps) {
     const int n = static_cast<int>(std::size(kMainTabOrder));
-    SetFocus(Window(kMainTabOrder[0]));
-    ASSERT_EQ(GetFocus(), Window(kMainTabOrder[0]));
+    SetFocus(WindowNamed(kMainTabOrder[0]));
+    ASSERT_EQ(GetFocus(), WindowNamed(kMainTabOrder[0]));
     auto press = [&](WPARAM key) {
         MSG msg{GetFocus(), WM_KEYDOWN, key, 0, 0, {}};
         return PreTranslateKey(msg);
     };
     for (int i = 1; i <= n; ++i) {
         EXPECT_TRUE(press(VK_TAB));
-        EXPECT_EQ(GetFocus(), Window(kMainTabOrder[i % n])) << i;
+        EXPECT_EQ(GetFocus(), WindowNamed(kMainTabOrder[i % n])) << i;
     }
-    EnableWindow(Window(ui::kColumn1Check), FALSE);
+    EnableWindow(WindowNamed(app::kColumn1Check), FALSE);
     press(VK_TAB);
-    EXPECT_EQ(GetFocus(), Window(ui::kColumn2Edit));
+    EXPECT_EQ(GetFocus(), WindowNamed(app::kColumn2Edit));
     BYTE keys[256];
     GetKeyboardState(keys);
     keys[VK_SHIFT] = 0x80;
     SetKeyboardState(keys);
     press(VK_TAB);
-    EXPECT_EQ(GetFocus(), Window(ui::kColumn1Edit));
+    EXPECT_EQ(GetFocus(), WindowNamed(app::kColumn1Edit));
     press(VK_TAB);
-    EXPECT_EQ(GetFocus(), Window(ui::kDedupBox));   // wraps backwards
+    EXPECT_EQ(GetFocus(), WindowNamed(app::kDedupBox));   // wraps backwards
     keys[VK_SHIFT] = 0;
     keys[VK_CONTROL] = 0x80;   // Ctrl+Tab: taken, so no tab character, and no move
     SetKeyboardState(keys);
-    SetFocus(Window(ui::kColumn1Edit));
+    SetFocus(WindowNamed(app::kColumn1Edit));
     EXPECT_TRUE(press(VK_TAB));
-    EXPECT_EQ(GetFocus(), Window(ui::kColumn1Edit));
+    EXPECT_EQ(GetFocus(), WindowNamed(app::kColumn1Edit));
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
 }
@@ -190,16 +196,16 @@ TEST_F(MainWindowTest, TabCyclesInOrderSkippingDisabledAndWraps) {
 TEST_F(MainWindowTest, FocusStartsInFirstColumnAndComesBackOnActivation) {
     SetActiveWindow(main_);
     Pump();
-    EXPECT_EQ(GetFocus(), Window(ui::kColumn1Edit));
-    SetFocus(Window(ui::kResultBox));
+    EXPECT_EQ(GetFocus(), WindowNamed(app::kColumn1Edit));
+    SetFocus(WindowNamed(app::kResultBox));
     HWND other = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
                                  nullptr);
     SetActiveWindow(other);
     Pump();
-    EXPECT_NE(GetFocus(), Window(ui::kResultBox));
+    EXPECT_NE(GetFocus(), WindowNamed(app::kResultBox));
     SetActiveWindow(main_);
     Pump();
-    EXPECT_EQ(GetFocus(), Window(ui::kResultBox));
+    EXPECT_EQ(GetFocus(), WindowNamed(app::kResultBox));
     DestroyWindow(other);
 }
 
@@ -209,21 +215,21 @@ TEST_F(MainWindowTest, EnterOnlyInMultiLineBoxesAndEscCloses) {
         WPARAM key;
         bool taken;
     } cases[] = {
-        {ui::kColumn1Edit, VK_RETURN, false}, {ui::kResultBox, VK_RETURN, false}, {ui::kCountBox, VK_RETURN, true},
-        {ui::kGenerateButton, VK_RETURN, true},       {ui::kColumn1Edit, VK_F1, true},     {ui::kDedupBox, 'A', false},
+        {app::kColumn1Edit, VK_RETURN, false}, {app::kResultBox, VK_RETURN, false}, {app::kCountBox, VK_RETURN, true},
+        {app::kGenerateButton, VK_RETURN, true},       {app::kColumn1Edit, VK_F1, true},     {app::kDedupBox, 'A', false},
     };
     for (const Case& c : cases) {
-        MSG msg{Window(c.control), WM_KEYDOWN, c.key, 0, 0, {}};
+        MSG msg{WindowNamed(c.control), WM_KEYDOWN, c.key, 0, 0, {}};
         EXPECT_EQ(PreTranslateKey(msg), c.taken) << c.control << " " << c.key;
     }
     // Enter in a column box still makes a new line through the real path.
-    SetFocus(Window(ui::kColumn3Edit));
-    MSG enter{Window(ui::kColumn3Edit), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    SetFocus(WindowNamed(app::kColumn3Edit));
+    MSG enter{WindowNamed(app::kColumn3Edit), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
     EXPECT_FALSE(PreTranslateKey(enter));
-    SendMessageW(Window(ui::kColumn3Edit), WM_CHAR, L'\r', 0);
-    EXPECT_EQ(GetText(ui::kColumn3Edit), "\r\n");
+    SendMessageW(WindowNamed(app::kColumn3Edit), WM_CHAR, L'\r', 0);
+    EXPECT_EQ(GetText(IdOf(app::kColumn3Edit)), "\r\n");
 
-    MSG esc{Window(ui::kColumn4Edit), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    MSG esc{WindowNamed(app::kColumn4Edit), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
     BYTE keys[256];
     GetKeyboardState(keys);
     keys[VK_CONTROL] = 0x80;   // Ctrl+Esc is not ours
@@ -233,91 +239,20 @@ TEST_F(MainWindowTest, EnterOnlyInMultiLineBoxesAndEscCloses) {
     SetKeyboardState(keys);
     EXPECT_TRUE(PreTranslateKey(esc));
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main_); }));
-    EXPECT_EQ(MainWindow(), nullptr);
-    EXPECT_EQ(Window(ui::kColumn1Edit), nullptr);
+    EXPECT_EQ(WindowNamed(app::kColumn1Edit), nullptr);
 }
 
-TEST_F(MainWindowTest, WorkerWritesAreCarriedOutOnTheWindowThread) {
-    const DWORD windowThread = GetCurrentThreadId();
-    std::atomic<bool> done{false};
-    DWORD ranOn = 0;
-    std::string readBack;
-    bool ran = false;
-    std::thread worker([&] {
-        ran = OnWindowThread([&] {
-            SetText(ui::kColumn2Edit, "a\r\nb");
-            SetChecked(ui::kColumn3Check, true);
-            SetProgressMax(ui::kProgressBar, 1000);
-            SetProgressPos(ui::kProgressBar, 250);
-            readBack = GetText(ui::kColumn2Edit);
-            ranOn = GetCurrentThreadId();
-        });
-        done = true;
-    });
-    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
-    worker.join();
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(ranOn, windowThread);
-    EXPECT_EQ(readBack, "a\r\nb");
-    EXPECT_EQ(WindowText(Window(ui::kColumn2Label)), L"2个");
+TEST_F(MainWindowTest, PropertyWritesReachTheControlsAndTheirHandlers) {
+    SetText(IdOf(app::kColumn2Edit), "a\r\nb");
+    SetChecked(IdOf(app::kColumn3Check), true);
+    SetProgressMax(IdOf(app::kProgressBar), 1000);
+    SetProgressPos(IdOf(app::kProgressBar), 250);
+    EXPECT_EQ(GetText(IdOf(app::kColumn2Edit)), "a\r\nb");
+    EXPECT_EQ(WindowText(WindowNamed(app::kColumn2Label)), L"2个");
     EXPECT_EQ(Columns().List(2)->MemberCount(), 2);
     EXPECT_TRUE(Columns().Snapshot(3).ticked);
-    EXPECT_EQ(SendMessageW(Window(ui::kProgressBar), PBM_GETRANGE, FALSE, 0), 1000);
-    EXPECT_EQ(SendMessageW(Window(ui::kProgressBar), PBM_GETPOS, 0, 0), 250);
-
-    // Once the window is gone a worker's call does not run.
-    DestroyWindow(main_);
-    bool ranAfter = true, called = false;
-    std::thread late([&] { ranAfter = OnWindowThread([&] { called = true; }); });
-    late.join();
-    EXPECT_FALSE(ranAfter);
-    EXPECT_FALSE(called);
-}
-
-// What a worker's call looks like on the way to the main window, as another
-// program watching the window would see it.
-UINT g_callMessage = 0;
-WPARAM g_callWParam = 0;
-LPARAM g_callLParam = 0;
-LRESULT CALLBACK RecordAppMessages(int code, WPARAM wp, LPARAM lp) {
-    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lp);
-    if (code == HC_ACTION && sent->hwnd == MainWindow() && sent->message >= WM_APP) {
-        g_callMessage = sent->message;
-        g_callWParam = sent->wParam;
-        g_callLParam = sent->lParam;
-    }
-    return CallNextHookEx(nullptr, code, wp, lp);
-}
-
-// A replayed or forged call message runs nothing, whatever it carries: the
-// window never calls through a pointer that came with a message.
-TEST_F(MainWindowTest, ForgedWorkerCallsRunNothing) {
-    auto workerCall = [] {
-        bool ran = false;
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            ran = OnWindowThread([] {});
-            done = true;
-        });
-        PumpUntil([&] { return done.load(); });
-        worker.join();
-        return ran;
-    };
-    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordAppMessages, nullptr, GetCurrentThreadId());
-    ASSERT_NE(hook, nullptr);
-    g_callMessage = 0;
-    EXPECT_TRUE(workerCall());
-    UnhookWindowsHookEx(hook);
-    ASSERT_NE(g_callMessage, 0u);
-
-    bool forgedRan = false;
-    std::function<void()> forged = [&] { forgedRan = true; };
-    const auto pointer = reinterpret_cast<LPARAM>(&forged);
-    for (UINT msg : {g_callMessage, UINT(WM_APP + 1)})
-        for (WPARAM wp : {g_callWParam, g_callWParam + 1, WPARAM(0), WPARAM(pointer)})
-            for (LPARAM lp : {g_callLParam, LPARAM(0), pointer}) SendMessageW(main_, msg, wp, lp);
-    EXPECT_FALSE(forgedRan);
-    EXPECT_TRUE(workerCall()) << "a worker's call still goes through";
+    EXPECT_EQ(SendMessageW(WindowNamed(app::kProgressBar), PBM_GETRANGE, FALSE, 0), 1000);
+    EXPECT_EQ(SendMessageW(WindowNamed(app::kProgressBar), PBM_GETPOS, 0, 0), 250);
 }
 
 // A failure's message carries nothing: one that nobody reported shows
@@ -340,7 +275,7 @@ TEST_F(MainWindowTest, FailureMessageShowsOnlyWhatWasReported) {
     // next main window from telling the next one.
     ReportFailure(Failure::Other);
     DestroyWindow(main_);
-    main_ = LoadMainWindow();
+    main_ = app::LoadMainWindow();
     ASSERT_NE(main_, nullptr);
     ReportFailure(Failure::OutOfMemory);
     ASSERT_TRUE(PumpUntil([&] { return closer.Count() > 1; })) << "the second failure was not told";
@@ -353,12 +288,12 @@ TEST_F(MainWindowTest, ColumnBoxesAreDropTargetsOfEveryMainWindow) {
     for (int round = 0; round < 2; ++round) {
         for (int c = 1; c <= 4; ++c) {
             DropTarget* probe = new DropTarget(nullptr);
-            EXPECT_EQ(RegisterDragDrop(Window(kColumnEdit[c]), probe), DRAGDROP_E_ALREADYREGISTERED)
+            EXPECT_EQ(RegisterDragDrop(WindowNamed(kColumnEdit[c]), probe), DRAGDROP_E_ALREADYREGISTERED)
                 << "round " << round << ", column " << c;
             probe->Release();
         }
         DestroyWindow(main_);
-        main_ = LoadMainWindow();
+        main_ = app::LoadMainWindow();
         ASSERT_NE(main_, nullptr);
     }
 }
@@ -377,29 +312,29 @@ TEST_F(MainWindowTest, ColumnTextGivesCountLabelAndUntick) {
         {"a\nb", L"2个", true},     {"a\rb\n", L"2个", true},
     };
     for (const Case& c : cases) {
-        SetChecked(ui::kColumn3Check, true);
-        SetText(ui::kColumn3Edit, c.text);
-        EXPECT_EQ(WindowText(Window(ui::kColumn3Label)), c.label) << c.text;
-        EXPECT_EQ(GetChecked(ui::kColumn3Check), c.ticked) << c.text;
+        SetChecked(IdOf(app::kColumn3Check), true);
+        SetText(IdOf(app::kColumn3Edit), c.text);
+        EXPECT_EQ(WindowText(WindowNamed(app::kColumn3Label)), c.label) << c.text;
+        EXPECT_EQ(GetChecked(IdOf(app::kColumn3Check)), c.ticked) << c.text;
         EXPECT_EQ(Columns().Snapshot(3).ticked, c.ticked) << c.text;
     }
     // Emptying column 1 touches no include box.
-    SetText(ui::kColumn1Edit, "");
-    EXPECT_TRUE(GetChecked(ui::kColumn1Check));
-    EXPECT_EQ(WindowText(Window(ui::kColumn1Label)), L"0个");
+    SetText(IdOf(app::kColumn1Edit), "");
+    EXPECT_TRUE(GetChecked(IdOf(app::kColumn1Check)));
+    EXPECT_EQ(WindowText(WindowNamed(app::kColumn1Label)), L"0个");
     // A clear button click clears its column and nothing else.
-    SetText(ui::kColumn4Edit, "x\r\ny");
-    SetText(ui::kColumn2Edit, "q");
-    SetChecked(ui::kColumn4Check, true);
-    SendMessageW(Window(ui::kColumn4Clear), BM_CLICK, 0, 0);
-    EXPECT_EQ(GetText(ui::kColumn4Edit), "");
+    SetText(IdOf(app::kColumn4Edit), "x\r\ny");
+    SetText(IdOf(app::kColumn2Edit), "q");
+    SetChecked(IdOf(app::kColumn4Check), true);
+    SendMessageW(WindowNamed(app::kColumn4Clear), BM_CLICK, 0, 0);
+    EXPECT_EQ(GetText(IdOf(app::kColumn4Edit)), "");
     EXPECT_EQ(Columns().List(4)->MemberCount(), 0);
     EXPECT_FALSE(Columns().Snapshot(4).ticked);
-    EXPECT_EQ(GetText(ui::kColumn2Edit), "q");
+    EXPECT_EQ(GetText(IdOf(app::kColumn2Edit)), "q");
 }
 
 TEST_F(MainWindowTest, IncludeBoxStateIsMirroredWhateverChangesIt) {
-    HWND box = Window(ui::kColumn2Check);
+    HWND box = WindowNamed(app::kColumn2Check);
     SendMessageW(box, BM_CLICK, 0, 0);
     EXPECT_TRUE(Columns().Snapshot(2).ticked);
     SendMessageW(box, BM_SETCHECK, BST_UNCHECKED, 0);
@@ -407,9 +342,9 @@ TEST_F(MainWindowTest, IncludeBoxStateIsMirroredWhateverChangesIt) {
     SetFocus(box);
     SendMessageW(box, WM_KEYDOWN, VK_SPACE, 0x00390001);
     SendMessageW(box, WM_KEYUP, VK_SPACE, 0xC0390001);
-    EXPECT_TRUE(GetChecked(ui::kColumn2Check));
+    EXPECT_TRUE(GetChecked(IdOf(app::kColumn2Check)));
     EXPECT_TRUE(Columns().Snapshot(2).ticked);
-    SetChecked(ui::kColumn2Check, false);
+    SetChecked(IdOf(app::kColumn2Check), false);
     EXPECT_FALSE(Columns().Snapshot(2).ticked);
 }
 
@@ -437,36 +372,36 @@ TEST(RuntimeText, GbkRoundTrip) {
 
 // Counts the change events of two boxes bound to a counting handler.
 int g_changes = 0;
-void CountChange() { ++g_changes; }
+void CountChange(int) { ++g_changes; }
 int g_presses = 0;
-void CountPress() { ++g_presses; }
+void CountPress(int) { ++g_presses; }
 
 TEST(RuntimeEvents, SystemWriteRaisesChangeOnceAndLabelPressIsDelivered) {
-    InitRuntime();
+    InitRuntime(app::kMessageTexts);
     const EventBinding events[] = {
-        {ui::kColumn1Edit, EventBinding::TextChanged, CountChange},
-        {ui::kCountBox, EventBinding::TextChanged, CountChange},
-        {ui::kHelpLink, EventBinding::LeftButtonDown, CountPress},
+        {app::kColumn1Edit, EventBinding::TextChanged, CountChange},
+        {app::kCountBox, EventBinding::TextChanged, CountChange},
+        {app::kHelpLink, EventBinding::LeftButtonDown, CountPress},
     };
     HWND w = LoadWindow(kMainWindow, kMainControls, static_cast<int>(std::size(kMainControls)), events,
-                        static_cast<int>(std::size(events)), true);
+                        static_cast<int>(std::size(events)));
     ASSERT_NE(w, nullptr);
-    for (const char* box : {ui::kColumn1Edit, ui::kCountBox}) {
+    for (const char* box : {app::kColumn1Edit, app::kCountBox}) {
         for (const char* text : {"abc", "abc", "", ""}) {
             g_changes = 0;
-            SetText(box, text);
+            SetText(IdOf(box), text);
             EXPECT_EQ(g_changes, 1) << box << " <" << text << ">";
-            EXPECT_EQ(GetText(box), text);
+            EXPECT_EQ(GetText(IdOf(box)), text);
         }
         // A user edit raises one event per notification.
         g_changes = 0;
-        SendMessageW(Window(box), EM_SETSEL, 0, -1);
-        SendMessageW(Window(box), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"12"));
+        SendMessageW(WindowNamed(box), EM_SETSEL, 0, -1);
+        SendMessageW(WindowNamed(box), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"12"));
         EXPECT_EQ(g_changes, 1) << box;
     }
     // The transparent label takes the mouse although a static control
     // usually lets it through, and its press raises the event once.
-    HWND label = Window(ui::kHelpLink);
+    HWND label = WindowNamed(app::kHelpLink);
     RECT r;
     GetWindowRect(label, &r);
     EXPECT_EQ(WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), label);
@@ -499,53 +434,56 @@ constexpr ControlSpec kOwnControls[] = {
 constexpr WindowSpec kOwnWindow = {"t", 300, 260, nullptr};
 static_assert(NamesAndIdsAreUnique(kOwnControls) && ParentsExist(kOwnControls));
 
+// The id of a control of the tests' own table, by its name.
+int Id(const char* name) { return GetDlgCtrlID(WindowNamed(name)); }
+
 HWND LoadOwnWindow(const EventBinding* events, int count) {
-    InitRuntime();
-    return LoadWindow(kOwnWindow, kOwnControls, static_cast<int>(std::size(kOwnControls)), events, count, true);
+    InitRuntime(app::kMessageTexts);
+    return LoadWindow(kOwnWindow, kOwnControls, static_cast<int>(std::size(kOwnControls)), events, count);
 }
 
 TEST(RuntimeTable, RowPropertiesApplyToTheirRowOnly) {
     HWND w = LoadOwnWindow(nullptr, 0);
     ASSERT_NE(w, nullptr);
     for (const char* box : {kDigits, kPlain})
-        for (wchar_t ch : std::wstring(L"a1-")) SendMessageW(Window(box), WM_CHAR, ch, 0);
-    EXPECT_EQ(GetText(kDigits), "1-");
-    EXPECT_EQ(GetText(kPlain), "a1-");
+        for (wchar_t ch : std::wstring(L"a1-")) SendMessageW(WindowNamed(box), WM_CHAR, ch, 0);
+    EXPECT_EQ(GetText(Id(kDigits)), "1-");
+    EXPECT_EQ(GetText(Id(kPlain)), "a1-");
 
-    SetText(kMended, "a\nb\rc");
-    SetText(kKept, "a\nb\rc");
-    EXPECT_EQ(GetText(kMended), "a\r\nb\r\nc");
-    EXPECT_EQ(GetText(kKept), "a\nb\rc");
-    ASSERT_NE(TextBoxAccessibleName(Window(kMended)), nullptr);
-    EXPECT_EQ(*TextBoxAccessibleName(Window(kMended)), L"甲");
-    EXPECT_EQ(TextBoxAccessibleName(Window(kKept)), nullptr);
+    SetText(Id(kMended), "a\nb\rc");
+    SetText(Id(kKept), "a\nb\rc");
+    EXPECT_EQ(GetText(Id(kMended)), "a\r\nb\r\nc");
+    EXPECT_EQ(GetText(Id(kKept)), "a\nb\rc");
+    ASSERT_NE(TextBoxAccessibleName(WindowNamed(kMended)), nullptr);
+    EXPECT_EQ(*TextBoxAccessibleName(WindowNamed(kMended)), L"甲");
+    EXPECT_EQ(TextBoxAccessibleName(WindowNamed(kKept)), nullptr);
 
     // The label's parent colours it when it is drawn.
     HDC dc = GetDC(w);
     SetTextColor(dc, RGB(1, 2, 3));
     EXPECT_NE(SendMessageW(w, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                           reinterpret_cast<LPARAM>(Window(kGreen))),
+                           reinterpret_cast<LPARAM>(WindowNamed(kGreen))),
               0);
     EXPECT_EQ(GetTextColor(dc), RGB(0, 128, 0));
     ReleaseDC(w, dc);
 
     // Each bar is addressed by its name.
-    SetProgressMax(kBarB, 500);
-    SetProgressPos(kBarB, 70);
-    EXPECT_EQ(SendMessageW(Window(kBarB), PBM_GETRANGE, FALSE, 0), 500);
-    EXPECT_EQ(SendMessageW(Window(kBarB), PBM_GETPOS, 0, 0), 70);
-    EXPECT_EQ(SendMessageW(Window(kBarA), PBM_GETRANGE, FALSE, 0), 100);
-    EXPECT_EQ(SendMessageW(Window(kBarA), PBM_GETPOS, 0, 0), 0);
+    SetProgressMax(Id(kBarB), 500);
+    SetProgressPos(Id(kBarB), 70);
+    EXPECT_EQ(SendMessageW(WindowNamed(kBarB), PBM_GETRANGE, FALSE, 0), 500);
+    EXPECT_EQ(SendMessageW(WindowNamed(kBarB), PBM_GETPOS, 0, 0), 70);
+    EXPECT_EQ(SendMessageW(WindowNamed(kBarA), PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(SendMessageW(WindowNamed(kBarA), PBM_GETPOS, 0, 0), 0);
     DestroyWindow(w);
 }
 
 int g_clicks = 0;
 int g_checkChanges = 0;
 bool g_tickedWhenTold = false;
-void CountClick() { ++g_clicks; }
-void CountCheckChange() {
+void CountClick(int) { ++g_clicks; }
+void CountCheckChange(int) {
     ++g_checkChanges;
-    g_tickedWhenTold = GetChecked(kTick);
+    g_tickedWhenTold = GetChecked(Id(kTick));
 }
 
 TEST(RuntimeTable, CheckChangedFollowsEveryChangeOfTheState) {
@@ -555,7 +493,7 @@ TEST(RuntimeTable, CheckChangedFollowsEveryChangeOfTheState) {
     };
     HWND w = LoadOwnWindow(events, static_cast<int>(std::size(events)));
     ASSERT_NE(w, nullptr);
-    HWND tick = Window(kTick);
+    HWND tick = WindowNamed(kTick);
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -565,7 +503,7 @@ TEST(RuntimeTable, CheckChangedFollowsEveryChangeOfTheState) {
         {"click", [&] { SendMessageW(tick, BM_CLICK, 0, 0); }, 1, 1, true},
         {"BM_SETCHECK, same state", [&] { SendMessageW(tick, BM_SETCHECK, BST_CHECKED, 0); }, 1, 1, true},
         {"BM_SETCHECK", [&] { SendMessageW(tick, BM_SETCHECK, BST_UNCHECKED, 0); }, 1, 2, false},
-        {"SetChecked", [] { SetChecked(kTick, true); }, 1, 3, true},
+        {"SetChecked", [] { SetChecked(Id(kTick), true); }, 1, 3, true},
         {"Space", [&] {
              SetFocus(tick);
              SendMessageW(tick, WM_KEYDOWN, VK_SPACE, 0x00390001);
@@ -584,8 +522,8 @@ TEST(RuntimeTable, CheckChangedFollowsEveryChangeOfTheState) {
 HWND g_watchedWindow = nullptr;
 HWND g_watchedControl = nullptr;
 std::string g_destroyed;
-void WindowGoes() { g_destroyed += IsWindow(g_watchedWindow) ? "w" : "W?"; }
-void ControlGoes() { g_destroyed += IsWindow(g_watchedControl) ? "c" : "C?"; }
+void WindowGoes(int) { g_destroyed += IsWindow(g_watchedWindow) ? "w" : "W?"; }
+void ControlGoes(int) { g_destroyed += IsWindow(g_watchedControl) ? "c" : "C?"; }
 
 TEST(RuntimeTable, DestroyedRunsOnceWhileTheWindowStillExists) {
     const EventBinding events[] = {
@@ -594,7 +532,7 @@ TEST(RuntimeTable, DestroyedRunsOnceWhileTheWindowStillExists) {
     };
     g_watchedWindow = LoadOwnWindow(events, static_cast<int>(std::size(events)));
     ASSERT_NE(g_watchedWindow, nullptr);
-    g_watchedControl = Window(kMended);
+    g_watchedControl = WindowNamed(kMended);
     EXPECT_EQ(g_destroyed, "");
     DestroyWindow(g_watchedWindow);
     EXPECT_EQ(g_destroyed, "wc");
@@ -637,7 +575,6 @@ TEST(RuntimeSkin, CoversWindowsCreatedLaterAndSwitchesOff) {
     EXPECT_EQ(PixelOf(button, 0, 0, false), frame);
     EXPECT_EQ(PixelOf(edit, 0, 0, true), frame);
     SwitchSkin(0);
-    EXPECT_EQ(SkinScheme(), 0);
     EXPECT_NE(PixelOf(button, 0, 0, false), frame);
     EXPECT_NE(PixelOf(edit, 0, 0, true), frame);
     SwitchSkin(3);
