@@ -14,7 +14,7 @@
 // de-duplication, 10,000,000 lines (no edit floor: it would take an hour),
 // and column 1 holding one word of 1 MB, N = 10. --manifest selects the edit
 // control of common controls 6 for the floor, as the program's manifest does.
-// Run under Wine with a display (see README).
+// Run under Wine with a display (see docs/performance.md).
 #define PSAPI_VERSION 2
 #include <windows.h>
 #include <commctrl.h>

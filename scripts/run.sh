@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows program (build/win/YanzhouCombiner.exe, Release) and
 # opens it under Wine. With no X display set, it starts a virtual one (Xvfb),
-# saves a screenshot of it to build/screenshot.png and says how to watch it.
+# opens the program in a Wine desktop on it (so that the window has its frame
+# and title bar), saves a screenshot to build/screenshot.png and says how to
+# watch it.
 set -euo pipefail
 . "$(dirname "$0")/env.sh"
 
@@ -14,8 +16,10 @@ exe=$YZ_BUILD_ROOT/win/YanzhouCombiner.exe
 echo "Built: $exe"
 
 app_pid=
+rcfile=
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$rcfile" ] && rm -f "$rcfile"
     yz_stop_xvfb
 }
 trap cleanup EXIT
@@ -30,7 +34,17 @@ else
 fi
 
 yz_say "Starting the program under Wine (close its window or press Ctrl+C to end)"
-wine "$exe" &
+if [ "$virtual" = 1 ]; then
+    # No window manager runs on the virtual display, and without one nothing
+    # draws a window's frame and title bar. A Wine desktop as large as the
+    # display draws them as Windows does. The desktop's process does not pass
+    # on the program's exit code: cmd waits for the program and writes it down.
+    rcfile=$(mktemp)
+    wine explorer /desktop=yz,1280x1024 \
+        cmd /v:on /c "$(winepath -w "$exe")" '&' echo '!errorlevel!>' "$(winepath -w "$rcfile")" &
+else
+    wine "$exe" &
+fi
 app_pid=$!
 
 if [ "$virtual" = 1 ]; then
@@ -57,5 +71,9 @@ set +e
 wait "$app_pid"
 rc=$?
 app_pid=
+if [ -n "$rcfile" ]; then
+    code=$(tr -dc '0-9-' <"$rcfile")
+    [ -n "$code" ] && rc=$code
+fi
 echo "The program ended with exit code $rc."
 exit "$rc"
