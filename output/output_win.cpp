@@ -8,6 +8,7 @@
 
 #include "app/handlers.h"
 #include "output/program_directory.h"
+#include "output/program_directory_win.h"
 #include "output/result_box_win.h"
 #include "output/result_io_win.h"
 #include "ui/control_table.h"
@@ -27,7 +28,7 @@ void CopyResult() {
 }
 
 void ExportResult() {
-    const std::string path = ExportFilePath(ui::ProgramDirectory());
+    const std::wstring path = ExportFilePath(ProgramDirectory());
     const bool written = WriteWholeFile(path, ResultText());
     ui::ShowMessage(ExportMessage(written, path));
 }
