@@ -20,6 +20,7 @@
 #include "columns/columns_win.h"
 #include "generator/generate_win.h"
 #include "output/output_win.h"
+#include "output/program_directory_win.h"
 #include "ui/runtime.h"
 #include "ui/skin_win.h"
 
@@ -72,6 +73,15 @@ static_assert([] {
     return true;
 }(), "every event row names a control of the main window");
 
+// The program's folder is its current directory, by its UTF-16 name so that
+// a folder GBK cannot spell works too; "D:" alone would mean D:'s current
+// directory, so a drive's root keeps its backslash.
+void StartInProgramFolder() {
+    std::wstring folder = ProgramDirectory();
+    if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
+    if (!folder.empty()) SetCurrentDirectoryW(folder.c_str());
+}
+
 }  // namespace
 
 HWND LoadMainWindow() {
@@ -81,6 +91,7 @@ HWND LoadMainWindow() {
 }
 
 int RunProgram() {
+    StartInProgramFolder();
     // Without OLE only the file drops are lost; the program still runs.
     ui::InitRuntime(kMessageTexts);
     Columns();   // every column starts as the empty list

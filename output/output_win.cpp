@@ -7,6 +7,7 @@
 
 #include "output/output_win.h"
 #include "output/program_directory.h"
+#include "output/program_directory_win.h"
 #include "output/result_box_win.h"
 #include "output/result_io_win.h"
 #include "text/fault_points.h"
@@ -22,7 +23,7 @@ void CopyResult(int) {
 }
 
 void ExportResult(int) {
-    const std::string path = ExportFilePath(ui::ProgramDirectory());
+    const std::wstring path = ExportFilePath(ProgramDirectory());
     const bool written = WriteWholeFile(path, ResultText());
     ui::ShowMessage(ExportMessage(written, path));
 }

@@ -1,14 +1,21 @@
 #include "output/program_directory.h"
 
-#include "text/text.h"
-
 namespace yz {
 
-std::string ExportFilePath(std::string_view programDirectory) {
-    // "\" + the export file name in GBK: 砚舟词语组合导出结果.txt
-    static constexpr char kName[] =
-        "\\\xD1\xE2\xD6\xDB\xB4\xCA\xD3\xEF\xD7\xE9\xBA\xCF\xB5\xBC\xB3\xF6\xBD\xE1\xB9\xFB.txt";
-    return JoinTexts({programDirectory, std::string_view(kName, sizeof kName - 1)});
+std::wstring DirectoryOfModulePath(std::wstring_view modulePath) {
+    // No UTF-16 unit of another character equals the backslash: a plain
+    // search from the end is enough.
+    const std::size_t slash = modulePath.rfind(L'\\');
+    if (slash == std::wstring_view::npos) return {};
+    return std::wstring(modulePath.substr(0, slash));
+}
+
+std::wstring ExportFilePath(std::wstring_view programDirectory) {
+    if (programDirectory.empty()) return {};
+    std::wstring path(programDirectory);
+    // "D:" + "\name" is the root of D:, as wanted.
+    path += L"\\砚舟词语组合导出结果.txt";
+    return path;
 }
 
 }  // namespace yz

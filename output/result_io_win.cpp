@@ -119,11 +119,9 @@ CopyOutcome PutClipboardText(std::string_view text) {
     return placed ? CopyOutcome::Placed : CopyOutcome::NotPlaced;
 }
 
-bool WriteWholeFile(std::string_view gbkPath, std::string_view bytes) {
-    // The name is GBK: converted with code page 936 explicitly, so the wide
-    // API finds the same file on a system of any language.
-    const std::wstring target = ui::WideFromGbk(gbkPath);
-    if (target.empty()) return false;
+bool WriteWholeFile(std::wstring_view path, std::string_view bytes) {
+    if (path.empty()) return false;
+    const std::wstring target(path);
     // Beside the target, so that the final rename stays on one volume; the
     // process id keeps two running copies of the program apart.
     const std::wstring temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
@@ -154,10 +152,12 @@ std::string CopyMessage(CopyOutcome outcome) {
     return "复制失败，无法把结果放到剪贴板上，请稍后再试";
 }
 
-std::string ExportMessage(bool written, std::string_view gbkPath) {
+std::string ExportMessage(bool written, std::wstring_view path) {
     if (written) return "导出成功";
     std::string message = "导出失败，无法写入文件：";
-    message.append(gbkPath);
+    // Without best fit: "?" says a character is missing, where a look-alike
+    // ("o" for "ö") would name a folder that is not there.
+    message += ui::GbkFromWide(path);
     return message;
 }
 

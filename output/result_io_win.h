@@ -20,18 +20,20 @@ enum class CopyOutcome {
 // another program (or Wine's clipboard manager) may hold it for a moment.
 CopyOutcome PutClipboardText(std::string_view text);
 
-// Writes bytes as the whole content of the file at gbkPath: into a temporary
-// file beside it first, flushed and closed, which then replaces the file.
-// True only when all of that succeeded; on false the file at gbkPath is as it
-// was and the temporary file is gone.
-bool WriteWholeFile(std::string_view gbkPath, std::string_view bytes);
+// Writes bytes as the whole content of the file at path (UTF-16, so that any
+// folder name is found): into a temporary file beside it first, flushed and
+// closed, which then replaces the file. True only when all of that
+// succeeded; on false the file at path is as it was and the temporary file
+// is gone. An empty path gives false.
+bool WriteWholeFile(std::wstring_view path, std::string_view bytes);
 // For tests: runs after the temporary file is written and closed, before it
 // replaces the target, the moment a folder vanishing mid-export hits.
 // nullptr: nothing.
 void SetBeforeReplaceHook(void (*hook)());
 
-// What the user is told: empty when nothing is to be shown.
+// What the user is told (GBK): empty when nothing is to be shown. A failed
+// export names the file, each character that GBK lacks shown as "?".
 std::string CopyMessage(CopyOutcome outcome);
-std::string ExportMessage(bool written, std::string_view gbkPath);
+std::string ExportMessage(bool written, std::wstring_view path);
 
 }  // namespace yz

@@ -89,9 +89,6 @@ HWND LoadWindow(const WindowSpec& window, const ControlSpec* controls, int count
 // Dispatches messages until the last window of the program is gone.
 // Returns the quit code.
 int RunMessageLoop();
-// The program's directory (GBK), fixed by InitRuntime; it is also the
-// current directory from then on.
-const std::string& ProgramDirectory();
 // Handles a key press before the focused control sees it (Tab, Shift+Tab,
 // Esc, Enter, F1); true when the message was taken. RunMessageLoop calls it,
 // a test or a modal loop of the program's own may too.

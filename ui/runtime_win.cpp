@@ -16,7 +16,6 @@
 #include "ui/dpi_win.h"
 #include "ui/gbk_win.h"
 #include "ui/guard_win.h"
-#include "ui/module_directory.h"
 #include "ui/text_box_win.h"
 
 namespace yz::ui {
@@ -57,7 +56,6 @@ struct Runtime {
     std::atomic<HWND> mainWindow{nullptr};
     std::atomic<DWORD> windowThread{0};
     bool inLoop = false;
-    std::string programDirectory;
     std::vector<Routine> exitRoutines;
     bool exitRoutinesRan = false;
     std::wstring wideBuffer;   // ReadText's, reused
@@ -486,24 +484,6 @@ bool InitRuntime(const MessageTexts& texts) {
     const HRESULT hr = OleInitialize(nullptr);
     if (FAILED(hr)) return false;
 
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    // The GBK form is kept for the program's own file names; the wide form is
-    // cut at the same backslash so that a directory GBK cannot spell still
-    // works.
-    g.programDirectory = DirectoryOfModulePath(GbkFromWide(path));
-    const size_t slash = path.find_last_of(L'\\');
-    std::wstring dir = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-    if (dir.size() == 2 && dir[1] == L':') dir += L'\\';   // "D:" alone would mean D:'s current directory
-    if (!dir.empty()) SetCurrentDirectoryW(dir.c_str());
-
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
     return true;
@@ -568,7 +548,6 @@ int RunMessageLoop() {
     return code;
 }
 
-const std::string& ProgramDirectory() { return g.programDirectory; }
 bool IsWindowThread() { return GetCurrentThreadId() == g.windowThread.load(); }
 
 // --- Controls ---

@@ -241,7 +241,7 @@ bool EmptyTheClipboard() {
 
 // --- App ---
 
-App::App(Start when) {
+App::App(Start when, std::wstring_view folderName) {
     static std::atomic<int> counter{0};
     wchar_t tmp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, tmp);
@@ -253,7 +253,7 @@ App::App(Start when) {
         if (CreateDirectoryW(candidate.c_str(), nullptr)) root_ = candidate;
     }
     if (root_.empty()) Fail("cannot create a temporary folder");
-    folder_ = root_ + L"\\app";
+    folder_ = root_ + L"\\" + std::wstring(folderName);
     startDir_ = root_ + L"\\elsewhere";
     CreateDirectoryW(folder_.c_str(), nullptr);
     CreateDirectoryW(startDir_.c_str(), nullptr);

@@ -72,10 +72,10 @@ enum Mods : unsigned { kNoMods = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
 class App {
 public:
     enum class Start { Now, Later };
-    // Copies the program into a fresh temporary folder and, with Start::Now,
-    // starts it (from another current directory) and waits for its main
-    // window.
-    explicit App(Start when = Start::Now);
+    // Copies the program into a fresh temporary folder, named folderName
+    // inside one of the test's own, and, with Start::Now, starts it (from
+    // another current directory) and waits for its main window.
+    explicit App(Start when = Start::Now, std::wstring_view folderName = L"app");
     ~App();  // kills the program if it still runs, removes the folder
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -152,7 +152,7 @@ private:
     void SettleUnlessClosed() const;
 
     std::wstring root_;      // temporary folder holding everything below
-    std::wstring folder_;    // root_\app: the program and its files
+    std::wstring folder_;    // root_\<folderName>: the program and its files
     std::wstring startDir_;  // root_\elsewhere: the current directory at start
     std::wstring exe_;
     HANDLE process_ = nullptr;

@@ -167,6 +167,32 @@ TEST(ResultOutput, ExportFileThatCannotBeCreatedFails) {
     EXPECT_TRUE(app.Running());
 }
 
+// The program in a folder whose name GBK cannot spell: it starts there, its
+// export lands beside it under that very name, and a failed export names the
+// file with "?" for each character GBK lacks, never a look-alike.
+TEST(ResultOutput, ExportsBesideAProgramInAFolderGbkCannotSpell) {
+    const std::wstring name = L"Bj\u00F6rn \u00D8 \uAE40\uCCA0\uC218 \U0001F600";
+    App app(App::Start::Now, name);
+    const std::wstring above = app.Folder().substr(0, app.Folder().size() - name.size());
+    ASSERT_EQ(app.Folder(), above + name);
+    EXPECT_EQ(app.CurrentDirectory(), app.Folder());
+
+    app.SetText(yz::app::kResultBox, "砚舟\r\n乗表\r\n");
+    EXPECT_EQ(Export(app), "导出成功");
+    EXPECT_EQ(ExportFile(app), std::optional<std::string>("砚舟\r\n乗表\r\n"));
+    EXPECT_EQ(FolderEntries(app.Folder()).size(), 2u) << "the exe and the export file, nothing else";
+
+    // A folder in the file's place: the export fails and says where.
+    ASSERT_TRUE(DeleteFileW(app.InFolder(kExportName).c_str()));
+    ASSERT_TRUE(CreateDirectoryW(app.InFolder(kExportName).c_str(), nullptr));
+    const std::string message = Export(app);
+    const std::string start = "导出失败，无法写入文件：" + Gbk(above) + "Bj?rn ? ??? ?";
+    const std::string end = std::string("\\") + kExportName;
+    // The emoji is a surrogate pair: Wine gives "??" for it, Windows "?" or "??".
+    EXPECT_TRUE(message == start + end || message == start + "?" + end) << message;
+    EXPECT_TRUE(NoTemporaryFiles(app));
+}
+
 TEST(ResultOutput, CopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
     App app;
     ASSERT_TRUE(SetClipboardBytes("kept"));

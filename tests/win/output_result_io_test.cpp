@@ -9,8 +9,6 @@
 #include <thread>
 
 #include "output/result_io_win.h"
-#include "ui/gbk_win.h"
-#include "ui/runtime.h"
 #include "tests/win/win_test_support.h"
 
 namespace yz {
@@ -32,19 +30,25 @@ double NowMs() {
     return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-// A fresh folder with a Chinese name, so that the GBK path must be converted
-// with code page 936 to be found at all.
+// The temporary folder, without its final backslash.
+std::wstring TempFolder() {
+    std::wstring dir(MAX_PATH + 1, L'\0');
+    dir.resize(GetTempPathW(static_cast<DWORD>(dir.size()), dir.data()));
+    if (!dir.empty() && dir.back() == L'\\') dir.pop_back();
+    return dir;
+}
+
+// A fresh folder whose name GBK can only partly spell: Chinese with the
+// trail byte 0x5C, letters and Hangul that GBK lacks, a character beyond the
+// BMP. The file must be found by its UTF-16 name.
 class ExportFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmp[MAX_PATH];
-        GetTempPathA(MAX_PATH, tmp);
-        dirGbk_ = std::string(tmp) + "导出测试乗" + std::to_string(GetCurrentProcessId());
-        dir_ = ui::WideFromGbk(dirGbk_);
+        dir_ = TempFolder() + L"\\导出测试乗 Bj\u00F6rn \uAE40\uCCA0\uC218 \U0001F600 " +
+               std::to_wstring(GetCurrentProcessId());
         RemoveTree(dir_);
         ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
-        pathGbk_ = dirGbk_ + "\\砚舟词语组合导出结果.txt";
-        path_ = ui::WideFromGbk(pathGbk_);
+        path_ = dir_ + L"\\砚舟词语组合导出结果.txt";
     }
     void TearDown() override { RemoveTree(dir_); }
 
@@ -57,7 +61,6 @@ protected:
         RemoveDirectoryW(dir.c_str());
     }
 
-    std::string dirGbk_, pathGbk_;
     std::wstring dir_, path_;
 };
 
@@ -73,34 +76,34 @@ TEST_F(ExportFileTest, WritesExactlyTheBytesAndReplacesTheWholeFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(WriteWholeFile(pathGbk_, c.bytes));
+        ASSERT_TRUE(WriteWholeFile(path_, c.bytes));
         EXPECT_EQ(ReadFileBytes(path_), c.bytes);
         EXPECT_EQ(FolderEntries(dir_).size(), 1u) << "a temporary file stayed behind";
     }
 }
 
 TEST_F(ExportFileTest, FileHeldOpenWithoutSharingFailsAndStaysAsItWas) {
-    ASSERT_TRUE(WriteWholeFile(pathGbk_, "earlier\r\n"));
+    ASSERT_TRUE(WriteWholeFile(path_, "earlier\r\n"));
     HANDLE held = CreateFileW(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(WriteWholeFile(pathGbk_, "later\r\n"));
+    EXPECT_FALSE(WriteWholeFile(path_, "later\r\n"));
     CloseHandle(held);
     EXPECT_EQ(ReadFileBytes(path_), "earlier\r\n");
     EXPECT_EQ(FolderEntries(dir_).size(), 1u) << "a temporary file stayed behind";
     // Once released the export works again.
-    EXPECT_TRUE(WriteWholeFile(pathGbk_, "later\r\n"));
+    EXPECT_TRUE(WriteWholeFile(path_, "later\r\n"));
     EXPECT_EQ(ReadFileBytes(path_), "later\r\n");
 }
 
 TEST_F(ExportFileTest, PathsThatCannotBeWrittenFail) {
     // A folder in the file's place cannot be replaced by a file.
     ASSERT_TRUE(CreateDirectoryW(path_.c_str(), nullptr));
-    EXPECT_FALSE(WriteWholeFile(pathGbk_, "ab\r\n"));
+    EXPECT_FALSE(WriteWholeFile(path_, "ab\r\n"));
     EXPECT_EQ(FolderEntries(dir_).size(), 1u) << "a temporary file stayed behind";
     EXPECT_TRUE(GetFileAttributesW(path_.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     // A folder that does not exist, and no name at all.
-    EXPECT_FALSE(WriteWholeFile(dirGbk_ + "\\没有的文件夹\\a.txt", "ab"));
-    EXPECT_FALSE(WriteWholeFile("", "ab"));
+    EXPECT_FALSE(WriteWholeFile(dir_ + L"\\没有的文件夹\\a.txt", "ab"));
+    EXPECT_FALSE(WriteWholeFile(L"", "ab"));
 }
 
 // The folder vanishes mid-export, after the new text is written and before
@@ -110,12 +113,12 @@ TEST_F(ExportFileTest, PathsThatCannotBeWrittenFail) {
 std::wstring g_vanishFrom, g_vanishTo;
 bool g_vanished = false;
 TEST_F(ExportFileTest, FolderVanishingMidExportFailsAndKeepsTheEarlierFile) {
-    ASSERT_TRUE(WriteWholeFile(pathGbk_, "earlier\r\n"));
+    ASSERT_TRUE(WriteWholeFile(path_, "earlier\r\n"));
     g_vanishFrom = dir_;
     g_vanishTo = dir_ + L"-moved";
     g_vanished = false;
     SetBeforeReplaceHook([] { g_vanished = MoveFileW(g_vanishFrom.c_str(), g_vanishTo.c_str()); });
-    const bool written = WriteWholeFile(pathGbk_, "later\r\n");
+    const bool written = WriteWholeFile(path_, "later\r\n");
     SetBeforeReplaceHook(nullptr);
     ASSERT_TRUE(g_vanished) << GetLastError();
     EXPECT_FALSE(written);
@@ -123,21 +126,27 @@ TEST_F(ExportFileTest, FolderVanishingMidExportFailsAndKeepsTheEarlierFile) {
     EXPECT_EQ(ReadFileBytes(g_vanishTo + L"\\砚舟词语组合导出结果.txt"), "earlier\r\n");
 
     ASSERT_TRUE(MoveFileW(g_vanishTo.c_str(), dir_.c_str()));
-    EXPECT_TRUE(WriteWholeFile(pathGbk_, "later\r\n"));
+    EXPECT_TRUE(WriteWholeFile(path_, "later\r\n"));
     EXPECT_EQ(ReadFileBytes(path_), "later\r\n");
     EXPECT_EQ(FolderEntries(dir_).size(), 1u) << "a temporary file stayed behind";
 }
 
 TEST(ExportMessageTest, SuccessOnlyWhenWrittenAndFailureNamesTheFile) {
-    EXPECT_EQ(ExportMessage(true, "C:\\a\\b.txt"), "导出成功");
-    const std::string failed = ExportMessage(false, "C:\\工具\\砚舟词语组合导出结果.txt");
-    EXPECT_EQ(failed.rfind("导出失败", 0), 0u) << failed;
-    EXPECT_NE(failed.find("C:\\工具\\砚舟词语组合导出结果.txt"), std::string::npos) << failed;
+    EXPECT_EQ(ExportMessage(true, L"C:\\a\\b.txt"), "导出成功");
+    const struct {
+        std::wstring path;
+        std::string shown;
+    } failures[] = {
+        {L"C:\\工具\\砚舟词语组合导出结果.txt", "C:\\工具\\砚舟词语组合导出结果.txt"},
+        // No look-alikes ("A" for "À", "e" for "ë"): "?" for each character
+        // GBK lacks, the rest as it is.
+        {L"D:\\\u00C0x\u00EB \uAE40\uCCA0\uC218\\乗.txt", "D:\\?x? ???\\乗.txt"},
+    };
+    for (const auto& f : failures) EXPECT_EQ(ExportMessage(false, f.path), "导出失败，无法写入文件：" + f.shown);
     EXPECT_EQ(CopyMessage(CopyOutcome::Placed), "");
     EXPECT_EQ(CopyMessage(CopyOutcome::Busy).rfind("复制失败", 0), 0u);
     EXPECT_EQ(CopyMessage(CopyOutcome::NotPlaced).rfind("复制失败", 0), 0u);
 }
-
 
 TEST(ClipboardTest, PlacesTheBytesAsTheyAreAndReplacesWhatWasThere) {
     const std::string cases[] = {"ab\r\ncd\r\n", "砚舟词语\r\n表\r\n", ""};
@@ -231,13 +240,11 @@ TEST(ResultOutputTest, TwelveMegabytesGoOutWhole) {
     std::string text;
     text.reserve(12'000'000);
     for (int i = 0; i < 1'000'000; ++i) text += "词语组合词5\r\n";
-    char tmp[MAX_PATH];
-    GetTempPathA(MAX_PATH, tmp);
-    const std::string path = std::string(tmp) + "砚舟速度" + std::to_string(GetCurrentProcessId()) + ".txt";
+    const std::wstring path = TempFolder() + L"\\砚舟速度" + std::to_wstring(GetCurrentProcessId()) + L".txt";
 
     ASSERT_TRUE(WriteWholeFile(path, text));
-    EXPECT_TRUE(ReadFileBytes(ui::WideFromGbk(path)).value_or("") == text);
-    DeleteFileW(ui::WideFromGbk(path).c_str());
+    EXPECT_TRUE(ReadFileBytes(path).value_or("") == text);
+    DeleteFileW(path.c_str());
     ASSERT_EQ(PutClipboardText(text), CopyOutcome::Placed);
     EXPECT_TRUE(ClipboardBytes() == text);
 }
