@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.20)
 # Fails unless the exe's PE header asks for what the program relies on:
 # large-address-aware (4 GB of address space on 64-bit Windows), DEP,
-# ASLR with the relocations that make it possible, terminal-server-aware.
+# ASLR with the relocations that make it possible, terminal-server-aware;
+# and carries no link time, which would make two builds of one source differ.
 # cmake -DEXE=<program.exe> -P check_header.cmake
 if(NOT EXISTS "${EXE}")
   message(FATAL_ERROR "no exe at ${EXE}")
@@ -34,6 +35,8 @@ read_le(${pe} 4 signature)
 if(NOT signature EQUAL 0x4550)
   message(FATAL_ERROR "${EXE}: no PE signature")
 endif()
+math(EXPR at_timestamp "${pe} + 8")
+read_le(${at_timestamp} 4 timestamp)
 math(EXPR at_characteristics "${pe} + 22")
 math(EXPR optional "${pe} + 24")
 read_le(${at_characteristics} 2 characteristics)
@@ -71,6 +74,9 @@ if(NOT stripped EQUAL 0 OR reloc_size EQUAL 0)
 endif()
 if(missing)
   message(FATAL_ERROR "${EXE}: the header lacks: ${missing}")
+endif()
+if(NOT timestamp EQUAL 0)
+  message(FATAL_ERROR "${EXE}: the header carries a link time (${timestamp}); link with --no-insert-timestamp")
 endif()
 math(EXPR characteristics "${characteristics}" OUTPUT_FORMAT HEXADECIMAL)
 math(EXPR dll "${dll}" OUTPUT_FORMAT HEXADECIMAL)
