@@ -1,6 +1,6 @@
 // What a window's control table is made of: the runtime's vocabulary for
 // describing a window and its controls (ui/runtime.h builds windows from it;
-// the program's own tables are in ui/control_table.h). Plain data without
+// the program's own tables are in app/window_tables.h). Plain data without
 // <windows.h>, so that the end-to-end driver reads the same tables.
 //
 // Rows are in z-order, topmost first. Positions are client coordinates of the

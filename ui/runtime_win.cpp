@@ -481,6 +481,8 @@ HWND LoadWindow(const WindowSpec& window, const ControlSpec* controls, int count
 bool InitRuntime(const MessageTexts& texts) {
     g.windowThread.store(GetCurrentThreadId());
     SetMessageTexts(texts);
+    // Until a main window exists, this thread tells failures itself.
+    TellFailuresThrough(nullptr);
     const HRESULT hr = OleInitialize(nullptr);
     if (FAILED(hr)) return false;
 

@@ -11,7 +11,7 @@
 //
 // Texts are GBK bytes like everywhere in the program (narrow literals in the
 // tests are GBK: the build sets -fexec-charset=CP936). Controls are named as
-// in ui/control_table.h. Every wait is bounded; a hard failure (the program
+// in app/window_tables.h. Every wait is bounded; a hard failure (the program
 // does not start, does not answer, a control is missing) throws
 // std::runtime_error, which GoogleTest reports as a failure of the test.
 #pragma once
