@@ -3,10 +3,11 @@
 // The click reads everything a run needs (count, 去重, a seed), empties the
 // result box and hands the settings to a new worker thread with its ticket:
 // from then on the worker reads only the column store, and the window thread
-// and the worker meet only in the batch hand-over. The worker makes lines in batches (CombinationRun, no window involved) and
-// hands each over (generator/batch_handover.h); the window thread takes it on
-// its idle tick, appends it at the end of the result box and moves the bar:
-// about a batch a frame. The box lays out only what is appended, so a batch
+// and the worker meet only in the batch hand-over. The worker makes lines in
+// batches (CombinationRun, no window involved) and hands each over
+// (generator/batch_handover.h); the window thread takes it on its idle tick,
+// appends it at the end of the result box and moves the bar: about a batch a
+// frame. The box lays out only what is appended, so a batch
 // costs its own lines, whatever the box already holds.
 //
 // Only the current run may write: every step checks, on the window thread,
