@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    ui::InitRuntime(app::kMessageTexts);
+    ui::InitRuntime(yz::app::kMessageTexts);
     {
         std::wstring ascii, chinese;
         wchar_t w[16];
@@ -130,14 +130,14 @@ int main(int argc, char** argv) {
         if (i + 1 < words) text += "\r\n";
     }
     t0 = Now();
-    ui::SetText(app::IdOf(app::kColumn1Edit), text);
+    ui::SetText(yz::app::IdOf(yz::app::kColumn1Edit), text);
     t1 = Now();
     Pump();
     std::printf("column text %zu bytes, %d words: whole write %.1f ms, count %d\n", text.size(), words, Ms(t0, t1),
                 Columns().List(1)->MemberCount());
 
-    HWND box = ui::WindowNamed(app::kColumn1Edit);
-    HWND label = ui::WindowNamed(app::kColumn1Label);
+    HWND box = ui::WindowNamed(yz::app::kColumn1Edit);
+    HWND label = ui::WindowNamed(yz::app::kColumn1Label);
     SetFocus(box);
     UpdateWindow(main);
     const LRESULT len = SendMessageW(box, WM_GETTEXTLENGTH, 0, 0);
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
         refresh.push_back(Ms(a, b));
         a = Now();
         std::string copy;
-        ui::ReadText(app::IdOf(app::kColumn1Edit), copy);
+        ui::ReadText(yz::app::IdOf(yz::app::kColumn1Edit), copy);
         b = Now();
         read.push_back(Ms(a, b));
         a = Now();
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
         b = Now();
         store.push_back(Ms(a, b));
         a = Now();
-        ui::SetCaption(app::IdOf(app::kColumn1Label), JoinTexts({IntegerToText(Columns().List(1)->MemberCount()), "个"}));
+        ui::SetCaption(yz::app::IdOf(yz::app::kColumn1Label), JoinTexts({IntegerToText(Columns().List(1)->MemberCount()), "个"}));
         b = Now();
         caption.push_back(Ms(a, b));
         Pump();

@@ -14,6 +14,7 @@
 #include "columns/drop_win.h"
 #include "output/result_io_win.h"
 #include "text/word_list.h"
+#include "ui/clipboard_win.h"
 #include "ui/runtime.h"
 
 using namespace yz;

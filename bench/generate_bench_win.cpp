@@ -136,7 +136,7 @@ std::wstring ExportPath(const App& app) { return app.InFolder("砚舟词语组�
 double ExportToMessage(App& app, const std::wstring* file, double* fileMs) {
     if (file) DeleteFileW(file->c_str());
     const double t0 = Now();
-    app.Post(app.Control(app::kExportButton), BM_CLICK);
+    app.Post(app.Control(yz::app::kExportButton), BM_CLICK);
     if (file && fileMs) {
         while (GetFileAttributesW(file->c_str()) == INVALID_FILE_ATTRIBUTES && Now() - t0 < 60) Sleep(1);
         *fileMs = (Now() - t0) * 1000;
@@ -227,24 +227,24 @@ Figures Measure(const Case& c, const std::wstring& manifest) {
     App app;
     const std::string column1 = c.longWord ? Word(7, 1 << 19) : Column(1000, 0);
     const std::string column2 = c.longWord ? std::string() : Column(1000, 1777);
-    app.TypeAsUser(app::kColumn1Edit, column1);
+    app.TypeAsUser(yz::app::kColumn1Edit, column1);
     if (!column2.empty()) {
-        app.TypeAsUser(app::kColumn2Edit, column2);
-        app.Click(app::kColumn2Check);
+        app.TypeAsUser(yz::app::kColumn2Edit, column2);
+        app.Click(yz::app::kColumn2Check);
     }
     if (c.dedup) {
-        app.Click(app::kDedupBox);
+        app.Click(yz::app::kDedupBox);
         if (HWND box = app.FindMessageBox("提示")) app.CloseMessageBox(box);
     }
-    app.SetText(app::kCountBox, std::to_string(c.passes));
+    app.SetText(yz::app::kCountBox, std::to_string(c.passes));
     f.messageFloorMs = ExportToMessage(app, nullptr, nullptr);
-    const HWND result = app.Control(app::kResultBox);
-    const HWND bar = app.Control(app::kProgressBar);
+    const HWND result = app.Control(yz::app::kResultBox);
+    const HWND bar = app.Control(yz::app::kProgressBar);
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, app.pid());
     {
         Prober prober(app.hwnd(), result);
         const double t0 = Now();
-        app.Post(app.Control(app::kGenerateButton), BM_CLICK);
+        app.Post(app.Control(yz::app::kGenerateButton), BM_CLICK);
         for (;;) {
             DWORD_PTR pos = 0, max = 0;
             SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_NORMAL, 600000, &pos);
@@ -274,7 +274,7 @@ Figures Measure(const Case& c, const std::wstring& manifest) {
     f.exportMs = ExportToMessage(app, &exportFile, &f.exportFileMs);
     EmptyTheClipboard();
     const double t0 = Now();
-    app.Click(app::kCopyButton);
+    app.Click(yz::app::kCopyButton);
     f.copyMs = (Now() - t0) * 1000;
     const std::string text = ClipboardBytes(CF_TEXT).value_or(std::string());
     f.bytes = text.size();
