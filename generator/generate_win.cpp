@@ -243,6 +243,8 @@ void ResetRunSettings(int) {
 }
 void StopCombinationRuns() {
     State& s = S();
+    // No run starts while the runs stop. Once they have, none can: the
+    // program's windows are gone, and with them the result box a run needs.
     s.ending.store(true);
     EndCurrentRun();
     s.currentRun.store(0);
@@ -250,26 +252,18 @@ void StopCombinationRuns() {
     while (!s.threads.empty()) {
         const DWORD waited = GetTickCount() - started;
         if (waited >= kExitWaitMs) break;
-        const DWORD count = static_cast<DWORD>(std::min<std::size_t>(s.threads.size(), MAXIMUM_WAIT_OBJECTS - 1));
-        // A worker may be inside a call to this thread: serve it (it sees the
-        // stop and returns) instead of waiting for it blindly.
-        const DWORD r = MsgWaitForMultipleObjects(count, s.threads.data(), FALSE, kExitWaitMs - waited,
-                                                  QS_SENDMESSAGE);
-        if (r < WAIT_OBJECT_0 + count) {
-            CloseHandle(s.threads[r - WAIT_OBJECT_0]);
-            s.threads.erase(s.threads.begin() + (r - WAIT_OBJECT_0));
-        } else if (r == WAIT_OBJECT_0 + count) {
-            MSG msg;
-            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        } else {
-            break;
-        }
+        // A worker never waits for this thread: it sees the stop at its next
+        // batch and ends.
+        const DWORD count = static_cast<DWORD>(std::min<std::size_t>(s.threads.size(), MAXIMUM_WAIT_OBJECTS));
+        const DWORD r = WaitForMultipleObjects(count, s.threads.data(), FALSE, kExitWaitMs - waited);
+        if (r >= WAIT_OBJECT_0 + count) break;
+        CloseHandle(s.threads[r - WAIT_OBJECT_0]);
+        s.threads.erase(s.threads.begin() + (r - WAIT_OBJECT_0));
     }
     s.current = Current{};
+    s.ending.store(false);
 }
 
 bool CombinationRunActive() { return AnyThreadRunning(); }
-
-void AllowCombinationRunsForTest() { S().ending.store(false); }
 
 }  // namespace yz

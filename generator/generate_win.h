@@ -23,9 +23,7 @@ void ResetRunSettings(int);
 // lists once they are released; window thread only.
 void StopCombinationRuns();
 
-// Whether a run is still going (tests wait for it); new runs allowed again
-// after StopCombinationRuns (tests that load a main window once more).
+// Whether a run is still going (tests wait for it).
 bool CombinationRunActive();
-void AllowCombinationRunsForTest();
 
 }  // namespace yz

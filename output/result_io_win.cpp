@@ -12,8 +12,6 @@ namespace yz {
 
 namespace {
 
-void (*g_beforeReplace)() = nullptr;
-
 bool WriteAll(HANDLE file, std::string_view bytes) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
@@ -119,7 +117,7 @@ CopyOutcome PutClipboardText(std::string_view text) {
     return placed ? CopyOutcome::Placed : CopyOutcome::NotPlaced;
 }
 
-bool WriteWholeFile(std::wstring_view path, std::string_view bytes) {
+bool WriteWholeFile(std::wstring_view path, std::string_view bytes, void (*beforeReplace)()) {
     if (path.empty()) return false;
     const std::wstring target(path);
     // Beside the target, so that the final rename stays on one volume; the
@@ -132,7 +130,7 @@ bool WriteWholeFile(std::wstring_view path, std::string_view bytes) {
     bool ok = WriteAll(file, bytes);
     ok = ok && FlushFileBuffers(file);
     ok = CloseHandle(file) && ok;
-    if (ok && g_beforeReplace) g_beforeReplace();
+    if (ok && beforeReplace) beforeReplace();
     // Only a complete file may take the place of the earlier export; a file
     // another program holds open makes the rename fail and stays as it was.
     ok = ok && MoveFileExW(temp.c_str(), target.c_str(),
@@ -140,8 +138,6 @@ bool WriteWholeFile(std::wstring_view path, std::string_view bytes) {
     if (!ok) DeleteFileW(temp.c_str());
     return ok;
 }
-
-void SetBeforeReplaceHook(void (*hook)()) { g_beforeReplace = hook; }
 
 std::string CopyMessage(CopyOutcome outcome) {
     switch (outcome) {

@@ -24,12 +24,10 @@ CopyOutcome PutClipboardText(std::string_view text);
 // folder name is found): into a temporary file beside it first, flushed and
 // closed, which then replaces the file. True only when all of that
 // succeeded; on false the file at path is as it was and the temporary file
-// is gone. An empty path gives false.
-bool WriteWholeFile(std::wstring_view path, std::string_view bytes);
-// For tests: runs after the temporary file is written and closed, before it
-// replaces the target, the moment a folder vanishing mid-export hits.
-// nullptr: nothing.
-void SetBeforeReplaceHook(void (*hook)());
+// is gone. An empty path gives false. beforeReplace, when given, runs after
+// the temporary file is written and closed, before it replaces the target:
+// the moment a folder vanishing mid-export hits (tests).
+bool WriteWholeFile(std::wstring_view path, std::string_view bytes, void (*beforeReplace)() = nullptr);
 
 // What the user is told (GBK): empty when nothing is to be shown. A failed
 // export names the file, each character that GBK lacks shown as "?".

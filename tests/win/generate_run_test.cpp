@@ -312,5 +312,4 @@ TEST_F(GenerateRunTest, TheEndOfTheProgramStopsARunAndWaitsForIt) {
     EXPECT_LT(GetTickCount() - start, 3000u);
     EXPECT_FALSE(CombinationRunActive());
     EXPECT_GT(lines, 0);
-    AllowCombinationRunsForTest();
 }

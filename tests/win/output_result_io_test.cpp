@@ -117,9 +117,9 @@ TEST_F(ExportFileTest, FolderVanishingMidExportFailsAndKeepsTheEarlierFile) {
     g_vanishFrom = dir_;
     g_vanishTo = dir_ + L"-moved";
     g_vanished = false;
-    SetBeforeReplaceHook([] { g_vanished = MoveFileW(g_vanishFrom.c_str(), g_vanishTo.c_str()); });
-    const bool written = WriteWholeFile(path_, "later\r\n");
-    SetBeforeReplaceHook(nullptr);
+    const bool written = WriteWholeFile(path_, "later\r\n", [] {
+        g_vanished = MoveFileW(g_vanishFrom.c_str(), g_vanishTo.c_str());
+    });
     ASSERT_TRUE(g_vanished) << GetLastError();
     EXPECT_FALSE(written);
     EXPECT_EQ(GetFileAttributesW(dir_.c_str()), INVALID_FILE_ATTRIBUTES) << "the export made the folder again";
