@@ -71,7 +71,8 @@ bool InitRuntime();
 // happen at its end.
 void RegisterExitRoutine(Handler routine);
 void RunExitRoutines();
-// Creates a top-level window from its table, centred on the full screen,
+// Creates a top-level window from its table, centred on the full screen
+// (moved only so far that its title bar stays in the work area),
 // raises its Created event, shows it. nullptr on failure. The window's
 // events are the rows of `events`; the tables must outlive the window.
 // keepTabOrder: Tab and Shift+Tab cycle through the controls that take the

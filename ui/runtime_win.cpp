@@ -18,6 +18,7 @@
 #include "ui/guard_win.h"
 #include "ui/module_directory.h"
 #include "ui/text_box_win.h"
+#include "ui/window_placement_win.h"
 
 namespace yz::ui {
 namespace {
@@ -421,9 +422,8 @@ HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int c
     constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     constexpr DWORD kExStyle = WS_EX_APPWINDOW;
     const SIZE size = OuterSizeForDpi(window.width, window.height, kStyle, kExStyle);
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
-    HWND hwnd = CreateWindowExW(kExStyle, kWindowClass, WideFromGbk(window.caption).c_str(), kStyle, left, top,
+    const POINT at = PlaceOnScreen(size);
+    HWND hwnd = CreateWindowExW(kExStyle, kWindowClass, WideFromGbk(window.caption).c_str(), kStyle, at.x, at.y,
                                 size.cx, size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) {
         delete w;
