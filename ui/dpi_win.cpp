@@ -76,25 +76,4 @@ int SystemWindowDpi(HWND hwnd) {
     return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
 }
 
-HFONT GuiFont() {
-    static const HFONT font = [] {
-        const auto stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-        if (SystemDpi() == 96) return stock;
-        LOGFONTW lf{};
-        if (!GetObjectW(stock, sizeof lf, &lf)) return stock;
-        // Windows keeps the stock font at its 96-DPI size; some systems (Wine)
-        // size it for the DPI already, as they do the message font.
-        NONCLIENTMETRICSW ncm{};
-        ncm.cbSize = sizeof ncm;
-        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0) &&
-            ncm.lfMessageFont.lfHeight == lf.lfHeight)
-            return stock;
-        lf.lfHeight = MulDiv(lf.lfHeight, SystemDpi(), 96);
-        lf.lfWidth = MulDiv(lf.lfWidth, SystemDpi(), 96);
-        const HFONT scaled = CreateFontIndirectW(&lf);
-        return scaled ? scaled : stock;
-    }();
-    return font;
-}
-
 }  // namespace yz::ui

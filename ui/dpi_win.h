@@ -23,9 +23,5 @@ int MonitorDpiAt(POINT screenPoint);
 // The DPI Windows gives the window (Windows 10 1607 and later); the system
 // DPI elsewhere.
 int SystemWindowDpi(HWND hwnd);
-// The system's default GUI font at the system DPI: the stock object itself
-// where the system already sizes it for the DPI (and at 96 DPI), otherwise a
-// font made once from it and kept for the program's life.
-HFONT GuiFont();
 
 }  // namespace yz::ui

@@ -8,47 +8,28 @@
 
 #include "app/handlers.h"
 #include "ui/control_table.h"
-#include "ui/dpi_win.h"
+#include "ui/fonts_win.h"
 #include "ui/runtime.h"
 
 namespace yz {
 
 namespace {
 
-// The one help window that is open, if any, and its label's font; both let
-// go when it is destroyed, so that a later window reusing the handle is never
-// mistaken for it.
+// The one help window that is open, if any; let go when it is destroyed, so
+// that a later window reusing the handle is never mistaken for it.
 HWND g_helpWindow = nullptr;
-HFONT g_helpFont = nullptr;
-
-// The system picks the face for the GB2312 character set.
-HFONT HelpFont() {
-    using ui::ScaleToDpi;
-    LOGFONTW lf{};
-    lf.lfHeight = -ScaleToDpi(16);  // character height, without the internal leading
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = GB2312_CHARSET;
-    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
-    lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    lf.lfQuality = DEFAULT_QUALITY;
-    lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-    return CreateFontIndirectW(&lf);
-}
 
 // Runs when the window and its label exist, before the window is first
-// shown: the label gets its own, larger font.
+// shown: the label gets its own, larger font (character height 16 at 96 DPI,
+// normal weight, GB2312), which the window keeps and makes anew at every DPI.
 void PrepareHelpWindow() {
     HWND label = ui::Window(ui::kHelpText);
     if (!label) return;
-    g_helpFont = HelpFont();
-    if (g_helpFont) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(g_helpFont), FALSE);
+    if (HFONT font = ui::WindowFont(GetAncestor(label, GA_ROOT), 16, FW_NORMAL))
+        SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-void HelpWindowDestroyed() {
-    g_helpWindow = nullptr;
-    if (g_helpFont) DeleteObject(g_helpFont);
-    g_helpFont = nullptr;
-}
+void HelpWindowDestroyed() { g_helpWindow = nullptr; }
 
 constexpr ui::EventBinding kHelpEvents[] = {
     {nullptr, ui::EventBinding::Created, PrepareHelpWindow},

@@ -1,0 +1,223 @@
+// The windows at other DPIs and on other Windows: the GB2312 font rule (run
+// in code page 936 and, as a second ctest entry, in 1252) and a change of DPI (WM_DPICHANGED, sent here inside the process:
+// Wine passes its rectangle between processes as a bare address).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "app/handlers.h"
+#include "app/program.h"
+#include "tests/win/gdi_count_win.h"
+#include "tests/win/win_test_support.h"
+#include "ui/control_table.h"
+#include "ui/dpi_win.h"
+#include "ui/runtime.h"
+#include "ui/window_dpi_win.h"
+
+using namespace yz;
+using namespace yz::ui;
+using yz::test::GdiCount;
+using yz::test::Pump;
+
+namespace {
+
+LOGFONTW FontOf(HWND h) {
+    LOGFONTW lf{};
+    GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(h, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    return lf;
+}
+
+LOGFONTW StockGuiFont() {
+    LOGFONTW lf{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    return lf;
+}
+
+// The character set of the face the system really draws the font with.
+int DrawnCharset(HFONT font) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    const int charset = GetTextCharset(dc);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return charset;
+}
+
+bool ChineseWindows() { return GetACP() == 936; }
+
+// What a control of the table is asked to draw with at dpi, in this process
+// (96 DPI): the default GUI font's size and weight, GB2312, and 宋体 where the
+// GUI font is not a GB2312 face; for the help text 16 pixels at 96 DPI.
+LOGFONTW ExpectedFont(const ControlSpec& c, int dpi) {
+    LOGFONTW lf = StockGuiFont();
+    if (std::string_view(c.name) == kHelpText) {
+        lf = LOGFONTW{};
+        lf.lfHeight = -MulDiv(16, dpi, 96);
+        lf.lfWeight = FW_NORMAL;
+    } else {
+        lf.lfHeight = MulDiv(lf.lfHeight, dpi, 96);
+    }
+    lf.lfCharSet = GB2312_CHARSET;
+    if (!ChineseWindows()) std::wcscpy(lf.lfFaceName, L"宋体");
+    return lf;
+}
+
+void ExpectFont(HWND h, const ControlSpec& c, int dpi) {
+    SCOPED_TRACE(c.id);
+    const LOGFONTW want = ExpectedFont(c, dpi), got = FontOf(h);
+    EXPECT_EQ(got.lfHeight, want.lfHeight);
+    EXPECT_EQ(got.lfWeight, want.lfWeight);
+    EXPECT_EQ(got.lfCharSet, GB2312_CHARSET);
+    EXPECT_EQ(std::wstring(got.lfFaceName), std::wstring(want.lfFaceName));
+    EXPECT_EQ(DrawnCharset(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0))), GB2312_CHARSET)
+        << "drawn by a Chinese face";
+}
+
+bool HasFont(const ControlSpec& c) { return c.kind != Kind::DropObject && c.kind != Kind::ProgressBar; }
+
+RECT RectInParent(HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, GetParent(h), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+template <std::size_t N>
+void ExpectLayout(const ControlSpec (&table)[N], int dpi) {
+    for (const ControlSpec& c : table) {
+        if (c.kind == Kind::DropObject) continue;
+        SCOPED_TRACE(c.id);
+        const RECT r = RectInParent(Window(c.name));
+        EXPECT_EQ(r.left, MulDiv(c.x, dpi, 96));
+        EXPECT_EQ(r.top, MulDiv(c.y, dpi, 96));
+        EXPECT_EQ(r.right - r.left, MulDiv(c.width, dpi, 96));
+        EXPECT_EQ(r.bottom - r.top, MulDiv(c.height, dpi, 96));
+        if (HasFont(c)) ExpectFont(Window(c.name), c, dpi);
+    }
+}
+
+// Windows' suggestion for a window moved to a monitor of dpi: its top-left
+// corner kept, the size it asked for in WM_GETDPISCALEDSIZE.
+RECT Suggested(HWND window, int dpi) {
+    SIZE size{};
+    EXPECT_TRUE(SendMessageW(window, WM_GETDPISCALEDSIZE, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&size)));
+    RECT r;
+    GetWindowRect(window, &r);
+    return {r.left, r.top, r.left + size.cx, r.top + size.cy};
+}
+
+void ChangeDpi(HWND window, int dpi) {
+    RECT suggested = Suggested(window, dpi);
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    Pump();
+    RECT r;
+    GetWindowRect(window, &r);
+    // A window no larger than the system lets one be: 192 DPI on this
+    // 1280 x 1024 screen is taller than that (a 200 % monitor is larger).
+    if (suggested.bottom - suggested.top <= GetSystemMetrics(SM_CYMAXTRACK)) {
+        EXPECT_TRUE(EqualRect(&r, &suggested)) << "the window takes the rectangle Windows suggests";
+    }
+    EXPECT_EQ(r.left, suggested.left);
+    EXPECT_EQ(r.top, suggested.top);
+}
+
+// A column box's lines, caret and scroll bar at the height of its font.
+void ExpectTextBoxFollowsFont(HWND box) {
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    std::wstring lines = L"a";
+    for (int i = 0; i < 99; ++i) lines += L"\r\nb";
+    SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lines.c_str()));
+    const int line = HIWORD(SendMessageW(box, EM_POSFROMCHAR, 3, 0)) - HIWORD(SendMessageW(box, EM_POSFROMCHAR, 0, 0));
+    EXPECT_EQ(line, tm.tmHeight);
+    SetFocus(box);
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &gui));
+    EXPECT_EQ(gui.hwndCaret, box);
+    EXPECT_EQ(gui.rcCaret.bottom - gui.rcCaret.top, tm.tmHeight);
+    RECT client;
+    GetClientRect(box, &client);
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_PAGE;
+    GetScrollInfo(box, SB_VERT, &si);
+    EXPECT_EQ(static_cast<int>(si.nPage), (client.bottom - 2) / tm.tmHeight) << "a page of whole lines";
+    SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+}
+
+class WindowDpiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitRuntime(); }
+    void SetUp() override {
+        baseline_ = GdiCount::Live();
+        main_ = LoadMainWindow();
+        ASSERT_NE(main_, nullptr);
+        SetForegroundWindow(main_);
+        Pump();
+    }
+    void TearDown() override {
+        for (HWND h : {help_, main_})
+            if (h && IsWindow(h)) DestroyWindow(h);
+        Pump();
+        EXPECT_EQ(GdiCount::Live(), baseline_) << "closing the windows lets go of every object they made";
+    }
+    HWND OpenHelp() {
+        OpenHelpWindow();
+        Pump();
+        help_ = FindWindowW(nullptr, L"说明");
+        return help_;
+    }
+    HWND main_ = nullptr;
+    HWND help_ = nullptr;
+    std::map<DWORD, int> baseline_;
+};
+
+TEST_F(WindowDpiTest, EveryControlAsksForGb2312AndAChineseWindowsKeepsTodaysFont) {
+    ASSERT_TRUE(OpenHelp());
+    ExpectLayout(kMainControls, 96);
+    ExpectLayout(kHelpControls, 96);
+    if (ChineseWindows()) {
+        // Exactly the font of before: the default GUI font itself.
+        for (const ControlSpec& c : kMainControls) {
+            if (!HasFont(c)) continue;
+            EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageW(Window(c.name), WM_GETFONT, 0, 0)),
+                      GetStockObject(DEFAULT_GUI_FONT))
+                << c.id;
+        }
+    }
+}
+
+TEST_F(WindowDpiTest, DpiChangeLaysEverythingOutAgainAndLeavesNoObjectBehind) {
+    ASSERT_TRUE(OpenHelp());
+    {   // The counting itself works.
+        const int before = GdiCount::Live()[OBJ_FONT];
+        LOGFONTW lf = StockGuiFont();
+        HFONT f = CreateFontIndirectW(&lf);
+        EXPECT_EQ(GdiCount::Live()[OBJ_FONT], before + 1);
+        DeleteObject(f);
+        EXPECT_EQ(GdiCount::Live()[OBJ_FONT], before);
+    }
+    const auto at96 = GdiCount::Live();
+    for (int dpi : {144, 96, 120, 192, 96}) {
+        SCOPED_TRACE(dpi);
+        ChangeDpi(main_, dpi);
+        ChangeDpi(help_, dpi);
+        ExpectLayout(kMainControls, dpi);
+        ExpectLayout(kHelpControls, dpi);
+        ExpectTextBoxFollowsFont(Window(kColumn1Edit));
+        ExpectTextBoxFollowsFont(Window(kResultBox));
+    }
+    EXPECT_EQ(GdiCount::Live(), at96) << "back at 96 DPI: no font, brush, pen, bitmap or DC left behind";
+}
+
+}  // namespace
