@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <iterator>
 #include <map>
@@ -126,8 +127,9 @@ void ChangeDpi(HWND window, int dpi) {
     EXPECT_EQ(r.top, suggested.top);
 }
 
-// A column box's lines, caret and scroll bar at the height of its font.
-void ExpectTextBoxFollowsFont(HWND box) {
+// A column box's lines, caret and scroll bar at the height of its font; the
+// caret widened by whole pixels with the DPI.
+void ExpectTextBoxFollowsFont(HWND box, int dpi) {
     HDC dc = GetDC(box);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
     TEXTMETRICW tm{};
@@ -145,6 +147,9 @@ void ExpectTextBoxFollowsFont(HWND box) {
     ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &gui));
     EXPECT_EQ(gui.hwndCaret, box);
     EXPECT_EQ(gui.rcCaret.bottom - gui.rcCaret.top, tm.tmHeight);
+    DWORD caretWidth = 1;
+    SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &caretWidth, 0);
+    EXPECT_EQ(gui.rcCaret.right - gui.rcCaret.left, std::max(1, static_cast<int>(caretWidth) * dpi / 96));
     RECT client;
     GetClientRect(box, &client);
     SCROLLINFO si{};
@@ -153,6 +158,27 @@ void ExpectTextBoxFollowsFont(HWND box) {
     GetScrollInfo(box, SB_VERT, &si);
     EXPECT_EQ(static_cast<int>(si.nPage), (client.bottom - 2) / tm.tmHeight) << "a page of whole lines";
     SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+}
+
+COLORREF PixelOf(HWND h, int x, int y) {
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+    Pump();
+    HDC dc = GetDC(h);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(h, dc);
+    return c;
+}
+
+// The skin's frame around a check box's square, which the control draws
+// 12 * DPI / 96 + 1 pixels wide without a theme.
+void ExpectCheckBoxFrame(HWND box, int dpi) {
+    const int size = MulDiv(12, dpi, 96) + 1;
+    RECT client;
+    GetClientRect(box, &client);
+    const int top = (client.bottom - size) / 2;
+    const COLORREF frame = SkinFrameColour(3);
+    EXPECT_EQ(PixelOf(box, 0, top), frame);
+    EXPECT_EQ(PixelOf(box, size - 1, top + size - 1), frame) << "the frame's far corner at " << dpi << " DPI";
 }
 
 class WindowDpiTest : public ::testing::Test {
@@ -214,8 +240,9 @@ TEST_F(WindowDpiTest, DpiChangeLaysEverythingOutAgainAndLeavesNoObjectBehind) {
         ChangeDpi(help_, dpi);
         ExpectLayout(kMainControls, dpi);
         ExpectLayout(kHelpControls, dpi);
-        ExpectTextBoxFollowsFont(Window(kColumn1Edit));
-        ExpectTextBoxFollowsFont(Window(kResultBox));
+        ExpectTextBoxFollowsFont(Window(kColumn1Edit), dpi);
+        ExpectTextBoxFollowsFont(Window(kResultBox), dpi);
+        ExpectCheckBoxFrame(Window(kColumn1Check), dpi);
     }
     EXPECT_EQ(GdiCount::Live(), at96) << "back at 96 DPI: no font, brush, pen, bitmap or DC left behind";
 }
