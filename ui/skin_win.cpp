@@ -95,7 +95,10 @@ int GlyphSize(HWND hwnd) {
 RECT GlyphRect(HWND hwnd, const RECT& client) {
     const int size = GlyphSize(hwnd);
     const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
-    int top = (client.bottom - size) / 2;
+    // Centred as the control centres it: with an even room left over, one
+    // pixel above the middle.
+    const int room = client.bottom - size;
+    int top = room > 0 ? room - room / 2 - 1 : 0;
     if ((style & BS_VCENTER) == BS_TOP) top = 0;
     if ((style & BS_VCENTER) == BS_BOTTOM) top = client.bottom - size;
     RECT r{0, top, size, top + size};

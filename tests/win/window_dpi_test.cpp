@@ -175,7 +175,7 @@ void ExpectCheckBoxFrame(HWND box, int dpi) {
     const int size = MulDiv(12, dpi, 96) + 1;
     RECT client;
     GetClientRect(box, &client);
-    const int top = (client.bottom - size) / 2;
+    const int room = client.bottom - size, top = room - room / 2 - 1;
     const COLORREF frame = SkinFrameColour(3);
     EXPECT_EQ(PixelOf(box, 0, top), frame);
     EXPECT_EQ(PixelOf(box, size - 1, top + size - 1), frame) << "the frame's far corner at " << dpi << " DPI";
