@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/handlers.h"
+#include "app/program.h"
+#include "tests/win/win_test_support.h"
 #include "ui/control_table.h"
 #include "ui/dpi_win.h"
+#include "ui/runtime.h"
 #include "ui/window_placement_win.h"
 
+using namespace yz;
 using namespace yz::ui;
 
 namespace {
@@ -41,6 +48,37 @@ TEST(WindowPlacement, CentredWithTheTopLeftCornerInTheWorkArea) {
         EXPECT_EQ(p.y, c.expected.y);
     }
     EXPECT_GT(at120.cy, 768) << "the case that moves: taller than a 768-pixel screen";
+}
+
+// Both windows on this screen at this DPI: centred where they fit, their
+// title bars in the work area where they do not. The ctest entry
+// win_tests_small_screen runs it at 120 DPI on a 1366 x 768 screen.
+TEST(WindowPlacement, BothWindowsOpenWithTheirTitleBarsOnThisScreen) {
+    InitRuntime();
+    HWND main = LoadMainWindow();
+    ASSERT_TRUE(main);
+    OpenHelpWindow();
+    yz::test::Pump();
+    HWND help = FindWindowW(nullptr, L"说明");
+    ASSERT_TRUE(help);
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    for (HWND window : {main, help}) {
+        MONITORINFO mi{};
+        mi.cbSize = sizeof mi;
+        ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &mi));
+        RECT r;
+        GetWindowRect(window, &r);
+        const int width = r.right - r.left, height = r.bottom - r.top;
+        SCOPED_TRACE(testing::Message() << width << " x " << height << " at " << SystemDpi() << " DPI on "
+                                        << screenWidth << " x " << screenHeight);
+        EXPECT_EQ(r.left, (screenWidth - width) / 2);
+        const int centred = (screenHeight - height) / 2;
+        EXPECT_EQ(r.top, std::max<int>(centred, mi.rcWork.top))
+            << (centred >= mi.rcWork.top ? "where it fits, where it always opened" : "the title bar on the screen");
+    }
+    DestroyWindow(help);
+    DestroyWindow(main);
+    yz::test::Pump();
 }
 
 }  // namespace
