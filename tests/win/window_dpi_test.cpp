@@ -51,8 +51,7 @@ int DrawnCharset(HFONT font) {
 
 bool ChineseWindows() { return GetACP() == 936; }
 
-// What a control of the table is asked to draw with at dpi, in this process
-// (96 DPI): the default GUI font's size and weight, GB2312, and 宋体 where the
+// What a control of the table is asked to draw with at dpi: the default GUI font's size and weight, GB2312, and 宋体 where the
 // GUI font is not a GB2312 face; for the help text 16 pixels at 96 DPI.
 LOGFONTW ExpectedFont(const ControlSpec& c, int dpi) {
     LOGFONTW lf = StockGuiFont();
@@ -61,7 +60,8 @@ LOGFONTW ExpectedFont(const ControlSpec& c, int dpi) {
         lf.lfHeight = -MulDiv(16, dpi, 96);
         lf.lfWeight = FW_NORMAL;
     } else {
-        lf.lfHeight = MulDiv(lf.lfHeight, dpi, 96);
+        // Wine sizes the stock font for the DPI the process started at.
+        lf.lfHeight = MulDiv(lf.lfHeight, dpi, SystemDpi());
     }
     lf.lfCharSet = GB2312_CHARSET;
     if (!ChineseWindows()) std::wcscpy(lf.lfFaceName, L"宋体");
@@ -210,8 +210,8 @@ protected:
 
 TEST_F(WindowDpiTest, EveryControlAsksForGb2312AndAChineseWindowsKeepsTodaysFont) {
     ASSERT_TRUE(OpenHelp());
-    ExpectLayout(kMainControls, 96);
-    ExpectLayout(kHelpControls, 96);
+    ExpectLayout(kMainControls, SystemDpi());
+    ExpectLayout(kHelpControls, SystemDpi());
     if (ChineseWindows()) {
         // Exactly the font of before: the default GUI font itself.
         for (const ControlSpec& c : kMainControls) {
@@ -233,8 +233,8 @@ TEST_F(WindowDpiTest, DpiChangeLaysEverythingOutAgainAndLeavesNoObjectBehind) {
         DeleteObject(f);
         EXPECT_EQ(GdiCount::Live()[OBJ_FONT], before);
     }
-    const auto at96 = GdiCount::Live();
-    for (int dpi : {144, 96, 120, 192, 96}) {
+    const auto atStart = GdiCount::Live();
+    for (int dpi : {144, 96, 120, 192, SystemDpi()}) {
         SCOPED_TRACE(dpi);
         ChangeDpi(main_, dpi);
         ChangeDpi(help_, dpi);
@@ -244,7 +244,7 @@ TEST_F(WindowDpiTest, DpiChangeLaysEverythingOutAgainAndLeavesNoObjectBehind) {
         ExpectTextBoxFollowsFont(Window(kResultBox), dpi);
         ExpectCheckBoxFrame(Window(kColumn1Check), dpi);
     }
-    EXPECT_EQ(GdiCount::Live(), at96) << "back at 96 DPI: no font, brush, pen, bitmap or DC left behind";
+    EXPECT_EQ(GdiCount::Live(), atStart) << "back at the DPI it started at: no font, brush, pen, bitmap or DC left";
 }
 
 }  // namespace

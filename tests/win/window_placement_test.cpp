@@ -52,7 +52,8 @@ TEST(WindowPlacement, CentredWithTheTopLeftCornerInTheWorkArea) {
 
 // Both windows on this screen at this DPI: centred where they fit, their
 // title bars in the work area where they do not. The ctest entry
-// win_tests_small_screen runs it at 120 DPI on a 1366 x 768 screen.
+// win_tests_small_screen runs it at 120 DPI on a 1366 x 768 screen,
+// win_tests_144dpi at 144 DPI.
 TEST(WindowPlacement, BothWindowsOpenWithTheirTitleBarsOnThisScreen) {
     InitRuntime();
     HWND main = LoadMainWindow();
