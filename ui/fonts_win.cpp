@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "ui/dpi_win.h"
@@ -19,6 +20,9 @@ struct MadeFont {
     int dpi;
     HFONT font;
     bool owned;              // false for the stock object
+    // Replaced at a change of DPI, but kept for a control that could not take
+    // its successor (memory ran out for the text box's new layout).
+    bool retired = false;
 };
 
 std::vector<MadeFont> g_fonts;   // window thread only
@@ -80,19 +84,31 @@ MadeFont Make(HWND window, int characterHeight96, int weight, int dpi) {
     return made;
 }
 
-void Delete(const MadeFont& f) {
-    if (f.owned) DeleteObject(f.font);
+// Deletes the fonts for which gone() holds and forgets them.
+template <class Gone>
+void DeleteFonts(Gone gone) {
+    for (auto it = g_fonts.begin(); it != g_fonts.end();) {
+        if (!gone(*it)) {
+            ++it;
+            continue;
+        }
+        if (it->owned) DeleteObject(it->font);
+        it = g_fonts.erase(it);
+    }
 }
 
-struct Handover {
-    std::map<HFONT, HFONT> newFor;
-};
+using NewFontFor = std::map<HFONT, HFONT>;   // old font -> its successor
+
+BOOL CALLBACK CollectFont(HWND child, LPARAM param) {
+    reinterpret_cast<std::set<HFONT>*>(param)->insert(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+    return TRUE;
+}
 
 BOOL CALLBACK HandOver(HWND child, LPARAM param) {
-    const auto& h = *reinterpret_cast<const Handover*>(param);
+    const NewFontFor& newFor = *reinterpret_cast<const NewFontFor*>(param);
     const auto old = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
-    auto it = old ? h.newFor.find(old) : h.newFor.end();
-    if (it != h.newFor.end()) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(it->second), FALSE);
+    auto it = old ? newFor.find(old) : newFor.end();
+    if (it != newFor.end()) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(it->second), FALSE);
     return TRUE;
 }
 
@@ -109,7 +125,8 @@ HFONT WindowFont(HWND window, int characterHeight96, int weight) {
     const int dpi = WindowDpi(window);
     if (characterHeight96 == 0) weight = 0;
     for (const MadeFont& f : g_fonts)
-        if (f.window == window && f.characterHeight96 == characterHeight96 && f.weight == weight && f.dpi == dpi)
+        if (f.window == window && !f.retired && f.characterHeight96 == characterHeight96 && f.weight == weight &&
+            f.dpi == dpi)
             return f.font;
     const MadeFont made = Make(window, characterHeight96, weight, dpi);
     if (!made.font) return nullptr;
@@ -118,29 +135,34 @@ HFONT WindowFont(HWND window, int characterHeight96, int weight) {
 }
 
 void RemakeWindowFonts(HWND window, int dpi) {
-    Handover handover;
-    std::vector<MadeFont> old;
+    NewFontFor newFor;
+    std::vector<MadeFont> replaced;
     for (MadeFont& f : g_fonts) {
-        if (f.window != window || f.dpi == dpi) continue;
+        if (f.window != window || f.retired || f.dpi == dpi) continue;
         const MadeFont made = Make(window, f.characterHeight96, f.weight, dpi);
         if (!made.font) continue;   // no memory: it keeps the old one
-        old.push_back(f);
-        handover.newFor[f.font] = made.font;
+        replaced.push_back(f);
+        newFor[f.font] = made.font;
         f = made;
     }
-    EnumChildWindows(window, HandOver, reinterpret_cast<LPARAM>(&handover));
-    for (const MadeFont& f : old) Delete(f);
+    // Fonts kept at an earlier change go to the same successors.
+    for (const MadeFont& r : g_fonts)
+        for (const MadeFont& f : g_fonts)
+            if (r.window == window && r.retired && f.window == window && !f.retired &&
+                f.characterHeight96 == r.characterHeight96 && f.weight == r.weight)
+                newFor[r.font] = f.font;
+    EnumChildWindows(window, HandOver, reinterpret_cast<LPARAM>(&newFor));
+    for (MadeFont& f : replaced) {
+        f.retired = true;
+        g_fonts.push_back(f);
+    }
+    std::set<HFONT> inUse;
+    EnumChildWindows(window, CollectFont, reinterpret_cast<LPARAM>(&inUse));
+    DeleteFonts([&](const MadeFont& f) { return f.window == window && f.retired && !inUse.count(f.font); });
 }
 
 void ReleaseWindowFonts(HWND window) {
-    for (auto it = g_fonts.begin(); it != g_fonts.end();) {
-        if (it->window == window) {
-            Delete(*it);
-            it = g_fonts.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    DeleteFonts([&](const MadeFont& f) { return f.window == window; });
 }
 
 }  // namespace yz::ui

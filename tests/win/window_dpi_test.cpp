@@ -18,6 +18,7 @@
 #include "ui/control_table.h"
 #include "ui/dpi_win.h"
 #include "ui/runtime.h"
+#include "ui/text_box_model.h"
 #include "ui/window_dpi_win.h"
 
 using namespace yz;
@@ -245,6 +246,39 @@ TEST_F(WindowDpiTest, DpiChangeLaysEverythingOutAgainAndLeavesNoObjectBehind) {
         ExpectCheckBoxFrame(Window(kColumn1Check), dpi);
     }
     EXPECT_EQ(GdiCount::Live(), atStart) << "back at the DPI it started at: no font, brush, pen, bitmap or DC left";
+}
+
+// A text box that memory runs out for while it lays its text out in the new
+// font keeps its old font; that font stays until the box takes a successor,
+// and then goes like the rest.
+TEST_F(WindowDpiTest, ABoxThatCannotTakeTheNewFontKeepsTheOldOneAlive) {
+    std::wstring words = L"词";
+    for (int i = 0; i < 300; ++i) words += L"\r\n词语组合";
+    for (const char* column : {kColumn1Edit, kColumn2Edit, kColumn3Edit, kColumn4Edit, kResultBox})
+        SendMessageW(Window(column), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(words.c_str()));
+    const auto atStart = GdiCount::Live();
+    const int start = SystemDpi(), other = start == 144 ? 96 : 144;
+    ChangeDpi(main_, other);   // fonts made for this window, not the stock one
+    {
+        yz::test::MessageBoxCloser closer;   // the failure may be told here and now
+        TextBoxModel::FailGrowthForTesting(0);
+        ChangeDpi(main_, start);
+        TextBoxModel::FailGrowthForTesting(-1);
+        Pump();
+    }
+    int kept = 0;
+    for (const ControlSpec& c : kMainControls) {
+        if (!HasFont(c)) continue;
+        const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(Window(c.name), WM_GETFONT, 0, 0));
+        EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT)) << c.id << ": a font that still exists";
+        if (FontOf(Window(c.name)).lfHeight == ExpectedFont(c, other).lfHeight) ++kept;
+    }
+    EXPECT_EQ(kept, 1) << "one box kept the font it had";
+    ChangeDpi(main_, other);
+    ExpectLayout(kMainControls, other);
+    ChangeDpi(main_, start);
+    ExpectLayout(kMainControls, start);
+    EXPECT_EQ(GdiCount::Live(), atStart) << "the kept font went once no box used it";
 }
 
 }  // namespace
