@@ -446,7 +446,7 @@ HWND LoadWindowImpl(const WindowSpec& window, const ControlSpec* controls, int c
         delete w;
         return nullptr;
     }
-    BeginWindowDpi(hwnd, dpi, window.width, window.height);
+    BeginWindowDpi(hwnd, dpi, window.width, window.height, window.icon ? WideFromGbk(window.icon) : std::wstring());
     w->hwnd = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
     SetWindowIcons(hwnd, window.icon);

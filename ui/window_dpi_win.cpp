@@ -2,6 +2,8 @@
 #include "ui/window_dpi_win.h"
 
 #include <map>
+#include <string>
+#include <utility>
 
 #include "ui/dpi_win.h"
 #include "ui/fonts_win.h"
@@ -12,6 +14,8 @@ namespace {
 struct WindowDpiState {
     int dpi;
     int width96, height96;
+    std::wstring icon;             // the icon resource; empty: none
+    HICON big = nullptr, small = nullptr;   // made at a change of DPI, owned
 };
 
 std::map<HWND, WindowDpiState> g_windows;   // window thread only
@@ -26,6 +30,36 @@ SIZE OuterSize(HWND window, const WindowDpiState& s, int dpi) {
                            static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)), dpi);
 }
 
+int MetricForDpi(int index, int dpi) {
+    static const auto forDpi = reinterpret_cast<int(WINAPI*)(int, UINT)>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+    return forDpi ? forDpi(index, static_cast<UINT>(dpi)) : MulDiv(GetSystemMetrics(index), dpi, SystemDpi());
+}
+
+void DestroyIcons(WindowDpiState& s) {
+    if (s.big) DestroyIcon(s.big);
+    if (s.small) DestroyIcon(s.small);
+    s.big = s.small = nullptr;
+}
+
+// The window's icons made anew at the icon sizes of the new DPI from the
+// program's image, instead of the old ones stretched.
+void RemakeIcons(HWND window, WindowDpiState& s, int dpi) {
+    if (s.icon.empty()) return;
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    const auto load = [&](int cx, int cy) {
+        return static_cast<HICON>(
+            LoadImageW(inst, s.icon.c_str(), IMAGE_ICON, MetricForDpi(cx, dpi), MetricForDpi(cy, dpi), 0));
+    };
+    const HICON big = load(SM_CXICON, SM_CYICON), small = load(SM_CXSMICON, SM_CYSMICON);
+    if (big) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    if (small) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    if (big && s.big) DestroyIcon(s.big);
+    if (small && s.small) DestroyIcon(s.small);
+    if (big) s.big = big;
+    if (small) s.small = small;
+}
+
 }  // namespace
 
 int DpiForNewWindow() {
@@ -38,12 +72,13 @@ int WindowDpi(HWND hwnd) {
     return SystemWindowDpi(top);
 }
 
-void BeginWindowDpi(HWND window, int dpi, int width96, int height96) {
-    g_windows[window] = {dpi, width96, height96};
+void BeginWindowDpi(HWND window, int dpi, int width96, int height96, std::wstring icon) {
+    g_windows[window] = {dpi, width96, height96, std::move(icon)};
 }
 
 void EndWindowDpi(HWND window) {
     ReleaseWindowFonts(window);
+    if (WindowDpiState* s = StateOf(window)) DestroyIcons(*s);
     g_windows.erase(window);
 }
 
@@ -74,6 +109,7 @@ void FollowDpiChange(HWND window, int dpi, const RECT* suggested, const std::vec
     s->dpi = dpi;
     // Fonts first: a control sized next lays its text out once more at most.
     RemakeWindowFonts(window, dpi);
+    RemakeIcons(window, *s, dpi);
     for (const PlacedControl& c : controls) {
         const ControlSpec& spec = *c.spec;
         SetWindowPos(c.hwnd, nullptr, ScaleForDpi(spec.x, dpi), ScaleForDpi(spec.y, dpi),

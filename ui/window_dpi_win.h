@@ -5,14 +5,16 @@
 // window opens laid out for the DPI of the monitor it opens on; when it is
 // moved to a monitor of another scale (or the scale changes), Windows sends
 // WM_DPICHANGED and the window lays itself out again from its table at the
-// new DPI: every control's place and size, the fonts (ui/fonts_win.h), and
-// through them the text boxes' line height and caret; the skin's frames read
-// the window's DPI when they draw. The window takes the rectangle Windows
-// suggests, which WM_GETDPISCALEDSIZE has made the table's size, scaled.
+// new DPI: every control's place and size, the fonts (ui/fonts_win.h) and
+// through them the text boxes' line height and caret, and the icons; the
+// skin's frames read the window's DPI when they draw. The window takes the
+// rectangle Windows suggests, which WM_GETDPISCALEDSIZE has made the table's
+// size, scaled.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "ui/control_spec.h"
@@ -33,9 +35,9 @@ int DpiForNewWindow();
 int WindowDpi(HWND hwnd);
 
 // The window was created for dpi from a table whose outer size at 96 DPI is
-// width96 x height96.
-void BeginWindowDpi(HWND window, int dpi, int width96, int height96);
-// The window is gone (WM_NCDESTROY): its DPI and fonts are let go.
+// width96 x height96; icon names its icon resource (empty: none).
+void BeginWindowDpi(HWND window, int dpi, int width96, int height96, std::wstring icon);
+// The window is gone (WM_NCDESTROY): its DPI, fonts and icons are let go.
 void EndWindowDpi(HWND window);
 
 // WM_NCCREATE: the frame and title bar of a window of a per-monitor v1

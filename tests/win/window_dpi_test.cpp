@@ -161,6 +161,22 @@ void ExpectTextBoxFollowsFont(HWND box, int dpi) {
     SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
 }
 
+// The window's small icon as wide as the system's small icons at dpi.
+void ExpectSmallIcon(HWND window, int dpi) {
+    const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+    ICONINFO info{};
+    ASSERT_TRUE(icon && GetIconInfo(icon, &info));
+    BITMAP bm{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    using ForDpi = int(WINAPI*)(int, UINT);
+    const auto forDpi = reinterpret_cast<ForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+    ASSERT_TRUE(forDpi);
+    EXPECT_EQ(bm.bmWidth, forDpi(SM_CXSMICON, static_cast<UINT>(dpi)));
+}
+
 COLORREF PixelOf(HWND h, int x, int y) {
     RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
     Pump();
@@ -244,6 +260,8 @@ TEST_F(WindowDpiTest, DpiChangeLaysEverythingOutAgainAndLeavesNoObjectBehind) {
         ExpectTextBoxFollowsFont(Window(kColumn1Edit), dpi);
         ExpectTextBoxFollowsFont(Window(kResultBox), dpi);
         ExpectCheckBoxFrame(Window(kColumn1Check), dpi);
+        ExpectSmallIcon(main_, dpi);
+        ExpectSmallIcon(help_, dpi);
     }
     EXPECT_EQ(GdiCount::Live(), atStart) << "back at the DPI it started at: no font, brush, pen, bitmap or DC left";
 }
