@@ -8,50 +8,28 @@
 
 #include "app/help_window_win.h"
 #include "app/window_tables.h"
-#include "ui/dpi_win.h"
+#include "ui/fonts_win.h"
 #include "ui/runtime.h"
 
 namespace yz::app {
 
 namespace {
 
-// The one help window that is open, if any, and its label's font; both let
-// go when it is destroyed, so that a later window reusing the handle is never
-// mistaken for it.
-struct HelpWindow {
-    HWND window = nullptr;
-    HFONT font = nullptr;
-};
-HelpWindow g_help;
-
-// The system picks the face for the GB2312 character set.
-HFONT HelpFont() {
-    using ui::ScaleToDpi;
-    LOGFONTW lf{};
-    lf.lfHeight = -ScaleToDpi(16);  // character height, without the internal leading
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = GB2312_CHARSET;
-    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
-    lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    lf.lfQuality = DEFAULT_QUALITY;
-    lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-    return CreateFontIndirectW(&lf);
-}
+// The one help window that is open, if any; let go when it is destroyed, so
+// that a later window reusing the handle is never mistaken for it.
+HWND g_helpWindow = nullptr;
 
 // Runs when the window and its label exist, before the window is first
-// shown: the label gets its own, larger font.
+// shown: the label gets its own, larger font (character height 16 at 96 DPI,
+// normal weight, GB2312), which the window keeps and makes anew at every DPI.
 void PrepareHelpWindow(int) {
     HWND label = ui::Window(IdOf(kHelpText));
     if (!label) return;
-    g_help.font = HelpFont();
-    if (g_help.font) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(g_help.font), FALSE);
+    if (HFONT font = ui::WindowFont(GetAncestor(label, GA_ROOT), 16, FW_NORMAL))
+        SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-void HelpWindowDestroyed(int) {
-    g_help.window = nullptr;
-    if (g_help.font) DeleteObject(g_help.font);
-    g_help.font = nullptr;
-}
+void HelpWindowDestroyed(int) { g_helpWindow = nullptr; }
 
 constexpr ui::EventBinding kHelpEvents[] = {
     {nullptr, ui::EventBinding::Created, PrepareHelpWindow},
@@ -61,16 +39,16 @@ constexpr ui::EventBinding kHelpEvents[] = {
 }  // namespace
 
 void OpenHelpWindow(int) {
-    if (g_help.window && IsWindow(g_help.window)) {
-        if (IsIconic(g_help.window)) ShowWindow(g_help.window, SW_RESTORE);
-        SetForegroundWindow(g_help.window);
+    if (g_helpWindow && IsWindow(g_helpWindow)) {
+        if (IsIconic(g_helpWindow)) ShowWindow(g_helpWindow, SW_RESTORE);
+        SetForegroundWindow(g_helpWindow);
         return;
     }
     // Built anew from its table at every opening: centred on the screen, no
     // owner, its own taskbar button.
     HWND window = ui::LoadWindow(kHelpWindow, kHelpControls, static_cast<int>(std::size(kHelpControls)),
                                  kHelpEvents, static_cast<int>(std::size(kHelpEvents)));
-    if (window) g_help.window = window;  // a failure is not reported; the program goes on
+    if (window) g_helpWindow = window;  // a failure is not reported; the program goes on
 }
 
 }  // namespace yz::app

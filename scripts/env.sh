@@ -18,10 +18,11 @@ yz_say() { printf '\n\033[1m== %s\033[0m\n' "$*"; }
 
 # Starts Xvfb on a free display (the server picks it, so parallel runs do not
 # collide) and sets DISPLAY and YZ_XVFB_PID. Call yz_stop_xvfb when done.
+# The screen is 1280 x 1024 unless given (yz_start_xvfb 1600x1600).
 yz_start_xvfb() {
     local fdfile
     fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$fdfile" 2>/dev/null &
     YZ_XVFB_PID=$!
     local i
     for i in $(seq 100); do

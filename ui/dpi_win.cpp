@@ -1,27 +1,28 @@
-// DPI scaling of the control tables' geometry and of the default GUI font.
+// DPI scaling of the control tables' geometry, and the DPIs that Windows
+// reports where it has the functions for them.
 #include "ui/dpi_win.h"
 
-#include <algorithm>
+#include "ui/system_library_win.h"
 
 namespace yz::ui {
 namespace {
 
-// Windows 10 1607 and later; looked up so the program still starts on older
-// systems, which then fall back to scaling the whole frame.
-using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-
-AdjustForDpi AdjustWindowRectForDpi() {
-    static const auto fn = reinterpret_cast<AdjustForDpi>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
-    return fn;
+// Windows 10 1607 and later, Windows 8.1 and later: looked up so the program
+// still starts on older systems, which then fall back to the system DPI.
+template <class Fn>
+Fn User32Function(const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
 }
 
+using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+
 SIZE FrameOf(DWORD style, DWORD exStyle, int dpi) {
+    static const auto adjustForDpi = User32Function<AdjustForDpi>("AdjustWindowRectExForDpi");
     RECT r{0, 0, 0, 0};
     if (dpi == SystemDpi()) {
         AdjustWindowRectEx(&r, style, FALSE, exStyle);
-    } else if (AdjustForDpi fn = AdjustWindowRectForDpi()) {
-        fn(&r, style, FALSE, exStyle, static_cast<UINT>(dpi));
+    } else if (adjustForDpi) {
+        adjustForDpi(&r, style, FALSE, exStyle, static_cast<UINT>(dpi));
     } else {
         AdjustWindowRectEx(&r, style, FALSE, exStyle);
         r = {MulDiv(r.left, dpi, SystemDpi()), MulDiv(r.top, dpi, SystemDpi()), MulDiv(r.right, dpi, SystemDpi()),
@@ -42,35 +43,37 @@ int SystemDpi() {
     return dpi;
 }
 
-int ScaleToDpi(int pixels96) { return SystemDpi() == 96 ? pixels96 : MulDiv(pixels96, SystemDpi(), 96); }
+int ScaleForDpi(int pixels96, int dpi) { return dpi == 96 ? pixels96 : MulDiv(pixels96, dpi, 96); }
 
-SIZE OuterSizeForDpi(int width96, int height96, DWORD style, DWORD exStyle) {
-    if (SystemDpi() == 96) return {width96, height96};
+int ScaleToDpi(int pixels96) { return ScaleForDpi(pixels96, SystemDpi()); }
+
+SIZE OuterSizeForDpi(int width96, int height96, DWORD style, DWORD exStyle, int dpi) {
+    if (dpi == 96 && SystemDpi() == 96) return {width96, height96};
     // The frame and title bar follow the system's metrics; the client area
     // follows the table.
-    const SIZE frame96 = FrameOf(style, exStyle, 96), frame = FrameOf(style, exStyle, SystemDpi());
-    return {ScaleToDpi(width96 - frame96.cx) + frame.cx, ScaleToDpi(height96 - frame96.cy) + frame.cy};
+    const SIZE frame96 = FrameOf(style, exStyle, 96), frame = FrameOf(style, exStyle, dpi);
+    return {ScaleForDpi(width96 - frame96.cx, dpi) + frame.cx, ScaleForDpi(height96 - frame96.cy, dpi) + frame.cy};
 }
 
-HFONT GuiFont() {
-    static const HFONT font = [] {
-        const auto stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-        if (SystemDpi() == 96) return stock;
-        LOGFONTW lf{};
-        if (!GetObjectW(stock, sizeof lf, &lf)) return stock;
-        // Windows keeps the stock font at its 96-DPI size; some systems (Wine)
-        // size it for the DPI already, as they do the message font.
-        NONCLIENTMETRICSW ncm{};
-        ncm.cbSize = sizeof ncm;
-        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0) &&
-            ncm.lfMessageFont.lfHeight == lf.lfHeight)
-            return stock;
-        lf.lfHeight = MulDiv(lf.lfHeight, SystemDpi(), 96);
-        lf.lfWidth = MulDiv(lf.lfWidth, SystemDpi(), 96);
-        const HFONT scaled = CreateFontIndirectW(&lf);
-        return scaled ? scaled : stock;
-    }();
-    return font;
+SIZE OuterSizeForDpi(int width96, int height96, DWORD style, DWORD exStyle) {
+    return OuterSizeForDpi(width96, height96, style, exStyle, SystemDpi());
+}
+
+int MonitorDpiAt(POINT screenPoint) {
+    // shcore.dll: Windows 8.1 and later; MDT_EFFECTIVE_DPI is 0.
+    using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static const auto getDpiForMonitor = SystemFunction<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
+    UINT x = 0, y = 0;
+    if (getDpiForMonitor &&
+        SUCCEEDED(getDpiForMonitor(MonitorFromPoint(screenPoint, MONITOR_DEFAULTTOPRIMARY), 0, &x, &y)) && y > 0)
+        return static_cast<int>(y);
+    return SystemDpi();
+}
+
+int SystemWindowDpi(HWND hwnd) {
+    static const auto getDpiForWindow = User32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    const UINT dpi = getDpiForWindow && hwnd ? getDpiForWindow(hwnd) : 0;
+    return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
 }
 
 }  // namespace yz::ui

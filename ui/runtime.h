@@ -78,7 +78,8 @@ bool InitRuntime(const MessageTexts& texts);
 using Routine = void (*)();
 void RegisterExitRoutine(Routine routine);
 void RunExitRoutines();
-// Creates a top-level window from its table, centred on the full screen,
+// Creates a top-level window from its table, centred on the full screen
+// (moved only so far that its title bar stays in the work area),
 // raises its Created event, shows it. nullptr on failure. The window's
 // events are the rows of `events`; the tables must outlive the window.
 // Tab and Shift+Tab cycle through the controls named in tabOrder; with none

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "ui/dpi_win.h"
+#include "ui/fonts_win.h"
 #include "ui/gbk_win.h"
 #include "ui/guard_win.h"
 #include "ui/text_box_win.h"
+#include "ui/window_dpi_win.h"
+#include "ui/window_placement_win.h"
 
 namespace yz::ui {
 namespace {
@@ -257,6 +260,19 @@ LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (LRESULT brush = ColourTransparentLabel(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)))
             return brush;
         return DefWindowProcW(hwnd, msg, wp, lp);
+    case WM_NCCREATE:
+        EnableNonClientScaling(hwnd);
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    case WM_GETDPISCALEDSIZE:
+        return DpiScaledSize(hwnd, LOWORD(wp), *reinterpret_cast<SIZE*>(lp));
+    case WM_DPICHANGED:
+        if (w) {
+            std::vector<PlacedControl> placed;
+            for (const Control& c : w->controls)
+                if (c.hwnd) placed.push_back({c.hwnd, c.spec});
+            FollowDpiChange(hwnd, HIWORD(wp), reinterpret_cast<const RECT*>(lp), placed);
+        }
+        return 0;
     case WM_DESTROY:
         if (w) {
             RaiseEvent(*w, nullptr, EventBinding::Destroyed);
@@ -272,6 +288,7 @@ LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         // The controls are gone by now; their subclasses pointed into w.
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         delete w;
+        EndWindowDpi(hwnd);
         return DefWindowProcW(hwnd, msg, wp, lp);
     default:
         return DefWindowProcW(hwnd, msg, wp, lp);
@@ -348,11 +365,11 @@ ControlStyle StyleOf(const ControlSpec& spec) {
     return {nullptr, 0, 0};
 }
 
-bool CreateControl(WindowState& w, Control& c, HWND parent, HFONT font) {
+bool CreateControl(WindowState& w, Control& c, HWND parent, HFONT font, int dpi) {
     const ControlSpec& s = *c.spec;
     const ControlStyle st = StyleOf(s);
-    c.hwnd = CreateWindowExW(st.exStyle, st.cls, WideFromGbk(s.caption).c_str(), st.style, ScaleToDpi(s.x),
-                             ScaleToDpi(s.y), ScaleToDpi(s.width), ScaleToDpi(s.height), parent,
+    c.hwnd = CreateWindowExW(st.exStyle, st.cls, WideFromGbk(s.caption).c_str(), st.style, ScaleForDpi(s.x, dpi),
+                             ScaleForDpi(s.y, dpi), ScaleForDpi(s.width, dpi), ScaleForDpi(s.height, dpi), parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)), GetModuleHandleW(nullptr), nullptr);
     if (!c.hwnd) return false;
     // Rows are topmost first: each new control goes below the ones before it.
@@ -410,15 +427,16 @@ HWND LoadWindow(const WindowSpec& window, const ControlSpec* controls, int count
 
     constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     constexpr DWORD kExStyle = WS_EX_APPWINDOW;
-    const SIZE size = OuterSizeForDpi(window.width, window.height, kStyle, kExStyle);
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
-    HWND hwnd = CreateWindowExW(kExStyle, kWindowClass, WideFromGbk(window.caption).c_str(), kStyle, left, top,
+    const int dpi = DpiForNewWindow();
+    const SIZE size = OuterSizeForDpi(window.width, window.height, kStyle, kExStyle, dpi);
+    const POINT at = PlaceOnScreen(size);
+    HWND hwnd = CreateWindowExW(kExStyle, kWindowClass, WideFromGbk(window.caption).c_str(), kStyle, at.x, at.y,
                                 size.cx, size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) {
         delete w;
         return nullptr;
     }
+    BeginWindowDpi(hwnd, dpi, window.width, window.height, window.icon ? WideFromGbk(window.icon) : std::wstring());
     w->hwnd = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
     SetWindowIcons(hwnd, window.icon);
@@ -428,7 +446,7 @@ HWND LoadWindow(const WindowSpec& window, const ControlSpec* controls, int count
         TellFailuresThrough(hwnd);
     }
 
-    HFONT font = GuiFont();
+    HFONT font = WindowFont(hwnd);
     bool ok = true;
     // Controls of the window first (table order = z-order), then those that
     // live inside another control.
@@ -445,7 +463,7 @@ HWND LoadWindow(const WindowSpec& window, const ControlSpec* controls, int count
                     break;
                 }
             }
-            if (!CreateControl(*w, c, parent, font)) ok = false;
+            if (!CreateControl(*w, c, parent, font, dpi)) ok = false;
         }
     }
     if (!ok) {

@@ -7,8 +7,11 @@
 #include <commctrl.h>
 
 #include "ui/guard_win.h"
+#include "ui/system_library_win.h"
 #include "ui/text_box_win.h"
+#include "ui/window_dpi_win.h"
 
+#include <algorithm>
 #include <set>
 
 namespace yz::ui {
@@ -59,18 +62,47 @@ Part PartOf(HWND hwnd, LONG style) {
     return Part::None;
 }
 
-void FrameIn(HDC dc, const RECT& r, COLORREF colour) {
+// thickness lines inside r.
+void FrameIn(HDC dc, RECT r, COLORREF colour, int thickness = 1) {
     HBRUSH b = CreateSolidBrush(colour);
-    FrameRect(dc, &r, b);
+    for (int i = 0; i < thickness && r.right > r.left && r.bottom > r.top; ++i) {
+        FrameRect(dc, &r, b);
+        InflateRect(&r, -1, -1);
+    }
     DeleteObject(b);
 }
 
-// The square of a check box or the circle's box of a radio button: 13 pixels
-// at the left, centred vertically (BS_VCENTER) or at the top.
+// The frames' lines: one pixel up to 191 DPI, two from 200 %.
+int LineWidth(HWND hwnd) { return std::max(1, WindowDpi(hwnd) / 96); }
+
+// The side of the square the control draws for a check box or radio button:
+// the theme's, where the control draws a themed one; otherwise 13 pixels at
+// 96 DPI, scaled as the classic control scales it.
+int GlyphSize(HWND hwnd) {
+    using GetWindowThemeFn = HANDLE(WINAPI*)(HWND);
+    using GetThemePartSizeFn = HRESULT(WINAPI*)(HANDLE, HDC, int, int, const RECT*, int, SIZE*);
+    static const auto getWindowTheme = SystemFunction<GetWindowThemeFn>(L"uxtheme.dll", "GetWindowTheme");
+    static const auto getThemePartSize = SystemFunction<GetThemePartSizeFn>(L"uxtheme.dll", "GetThemePartSize");
+    if (HANDLE theme = getWindowTheme && getThemePartSize ? getWindowTheme(hwnd) : nullptr) {
+        constexpr int kCheckBoxPart = 3, kUncheckedNormal = 1, kDrawSize = 2;   // BP_CHECKBOX, CBS_, TS_DRAW
+        SIZE size{};
+        HDC dc = GetDC(hwnd);
+        const HRESULT hr = getThemePartSize(theme, dc, kCheckBoxPart, kUncheckedNormal, nullptr, kDrawSize, &size);
+        ReleaseDC(hwnd, dc);
+        if (SUCCEEDED(hr) && size.cx > 0) return size.cx;
+    }
+    return MulDiv(12, WindowDpi(hwnd), 96) + 1;
+}
+
+// The square of a check box or the circle's box of a radio button at the
+// left, centred vertically (BS_VCENTER) or at the top.
 RECT GlyphRect(HWND hwnd, const RECT& client) {
-    const int size = 13;
+    const int size = GlyphSize(hwnd);
     const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
-    int top = (client.bottom - size) / 2;
+    // Centred as the control centres it: with an even room left over, one
+    // pixel above the middle.
+    const int room = client.bottom - size;
+    int top = room > 0 ? room - room / 2 - 1 : 0;
     if ((style & BS_VCENTER) == BS_TOP) top = 0;
     if ((style & BS_VCENTER) == BS_BOTTOM) top = client.bottom - size;
     RECT r{0, top, size, top + size};
@@ -86,11 +118,11 @@ void DrawClientFrame(HWND hwnd, Part part) {
     GetClientRect(hwnd, &client);
     switch (part) {
     case Part::PushButton:
-        FrameIn(dc, client, colour);
+        FrameIn(dc, client, colour, LineWidth(hwnd));
         break;
     case Part::CheckBox:
     case Part::Radio:
-        FrameIn(dc, GlyphRect(hwnd, client), colour);
+        FrameIn(dc, GlyphRect(hwnd, client), colour, LineWidth(hwnd));
         break;
     case Part::GroupBox: {
         // The etched line sits half a text line below the top; make it one
@@ -102,10 +134,11 @@ void DrawClientFrame(HWND hwnd, Part part) {
         RECT r = client;
         r.top = tm.tmHeight / 2;
         HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+        const int line = LineWidth(hwnd);
         RECT inner = r;
-        InflateRect(&inner, -1, -1);
+        InflateRect(&inner, -line, -line);
         FrameRect(dc, &inner, face);
-        FrameIn(dc, r, colour);
+        FrameIn(dc, r, colour, line);
         break;
     }
     default:
@@ -114,7 +147,8 @@ void DrawClientFrame(HWND hwnd, Part part) {
     ReleaseDC(hwnd, dc);
 }
 
-// Edit boxes, combo boxes and their lists: the border is non-client.
+// Edit boxes, combo boxes and their lists: the border is non-client. The
+// sunken edge is two pixels at every DPI, so the frame stays one.
 void DrawWindowFrame(HWND hwnd) {
     const LONG ex = GetWindowLongW(hwnd, GWL_EXSTYLE);
     const LONG style = GetWindowLongW(hwnd, GWL_STYLE);

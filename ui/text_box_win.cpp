@@ -16,6 +16,7 @@
 #include "ui/gbk_win.h"
 #include "ui/text_box_model.h"
 #include "ui/text_box_parts_win.h"
+#include "ui/window_dpi_win.h"
 
 namespace yz::ui {
 namespace textbox {
@@ -186,11 +187,13 @@ void PassFontToIme(const Box& box) {
     }
 }
 
-// As wide as the user set it for every program (SPI_SETCARETWIDTH).
-int CaretWidth() {
+// As wide as the user set it for every program (SPI_SETCARETWIDTH), taken as
+// pixels at 96 DPI and widened by whole pixels as the box's DPI grows, like
+// the skin's lines: one pixel up to 191 DPI, two from 200 %.
+int CaretWidth(const Box& box) {
     DWORD width = 1;
     SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &width, 0);
-    return std::max<int>(1, static_cast<int>(width));
+    return std::max(1, static_cast<int>(width) * WindowDpi(box.hwnd) / 96);
 }
 
 void PlaceCaret(Box& box) {
@@ -714,7 +717,7 @@ LRESULT BoxMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         ApplyFormat(b);  // laid out already: the view, bar and caret follow
         if (b.focused) {
             DestroyCaret();
-            CreateCaret(hwnd, nullptr, CaretWidth(), b.lineHeight);
+            CreateCaret(hwnd, nullptr, CaretWidth(b), b.lineHeight);
             PlaceCaret(b);
             ShowCaret(hwnd);
         }
@@ -747,7 +750,7 @@ LRESULT BoxMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_HASSETSEL;
     case WM_SETFOCUS: {
         b.focused = true;
-        CreateCaret(hwnd, nullptr, CaretWidth(), b.lineHeight);
+        CreateCaret(hwnd, nullptr, CaretWidth(b), b.lineHeight);
         PlaceCaret(b);
         ShowCaret(hwnd);
         PassFontToIme(b);
@@ -758,7 +761,7 @@ LRESULT BoxMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETTINGCHANGE:
         if (wp == SPI_SETCARETWIDTH && b.focused) {
             DestroyCaret();
-            CreateCaret(hwnd, nullptr, CaretWidth(), b.lineHeight);
+            CreateCaret(hwnd, nullptr, CaretWidth(b), b.lineHeight);
             PlaceCaret(b);
             ShowCaret(hwnd);
         }
