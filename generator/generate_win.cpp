@@ -56,8 +56,13 @@ constexpr DWORD kExitWaitMs = 5000;
 #endif
 constexpr UINT kIdleTickMs = YZ_RUN_TICK_MS;
 // Within one tick the window thread goes on taking the batches that are ready
-// for about this long, so the run's pace follows the work, not the timer.
-constexpr double kTickBudgetMs = 8.0;
+// for about this long, so the run's pace follows the work, not the timer:
+// with the painting that follows a tick (4 to 6 ms for the box and the bar
+// under Wine) the next tick is due by then at 10 ms and at 15.6 ms alike;
+// 8 ms of work left a third to half of each 15.6 ms tick idle. Input never
+// waits for more than the batch under way, a message sent from elsewhere at
+// most for the tick.
+constexpr double kTickBudgetMs = 14.0;
 
 using Outcome = BatchHandover::Outcome;
 
