@@ -1,6 +1,9 @@
 // How fast the run makes lines without the window: 5,000,000 passes, column 1
 // of 20,000 words and column 2 (ticked) of 5,000, with and without
-// de-duplication. The Win32 layer takes the lines in batches; so does this.
+// de-duplication; then every combination of two columns of 1,000 words,
+// asked for with de-duplication and 100,000,000 passes (the run ends once it
+// has drawn them all). The Win32 layer takes the lines in batches; so does
+// this.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -74,8 +77,9 @@ Result Run(const yz::ColumnStore& store, bool dedup, std::int32_t passes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "off" or "on" runs only that half (for a profiler); "" both. A second
-    // argument sets the passes (a small run keeps the table in the cache).
+    // "off", "on" or "all" runs only that part (for a profiler); "" every
+    // one. A second argument sets the passes (a small run keeps the table in
+    // the cache).
     const std::string only = argc > 1 ? argv[1] : "";
     const std::int32_t kPasses = argc > 2 ? std::atoi(argv[2]) : 5000000;
     yz::ColumnStore store;
@@ -104,6 +108,23 @@ int main(int argc, char** argv) {
                     dedup ? "on" : "off", median, ms.front(), cpu[1], r.lines, static_cast<double>(r.bytes) / 1e6,
                     static_cast<double>(kPasses) / median / 1e3);
         if (!dedup && r.lines != static_cast<std::size_t>(kPasses)) status = 1;
+    }
+
+    if (only.empty() || only == "all") {
+        yz::ColumnStore square;
+        square.ReplaceWordList(1, std::make_shared<const yz::WordList>(yz::WordList::FromText(Words(1000, 3))));
+        square.ReplaceWordList(2, std::make_shared<const yz::WordList>(yz::WordList::FromText(Words(1000, 4))));
+        square.SetTicked(2, true);
+        std::vector<double> ms;
+        Result r;
+        for (int i = 0; i < 3; ++i) {
+            r = Run(square, true, 100000000);
+            ms.push_back(r.cpuMs);
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("every combination of 1,000 x 1,000 words (dedup, 100,000,000 passes asked): CPU %.0f ms "
+                    "(median of 3, best %.0f), %zu lines\n",
+                    ms[1], ms.front(), r.lines);
     }
     return status;
 }

@@ -8,12 +8,15 @@
 // their last steps: showing the message, and taking the clipboard's blocks.
 //
 //   generate_bench_win.exe --app=<program> [--manifest=app.manifest]
-//                          [--lines=N] [--dedup] [--long-word] [--no-edit-floor]
+//                          [--lines=N] [--dedup] [--words=K] [--long-word] [--no-edit-floor]
 //
 // Without --lines: 100,000 lines, 1,000,000 lines without and with
 // de-duplication, 10,000,000 lines (no edit floor: it would take an hour),
-// and column 1 holding one word of 1 MB, N = 10. --manifest selects the edit
-// control of common controls 6 for the floor, as the program's manifest does.
+// column 1 holding one word of 1 MB, N = 10, and every combination asked for
+// with de-duplication: columns of 3 and 3 words with N = 2,000,000,000, and
+// of 1,000 and 1,000 words with N = 100,000,000. Columns hold 1,000 words
+// unless --words says otherwise. --manifest selects the edit control of
+// common controls 6 for the floor, as the program's manifest does.
 // Run under Wine with a display (see docs/performance.md).
 #define PSAPI_VERSION 2
 #include <windows.h>
@@ -110,8 +113,9 @@ struct Case {
     const char* name;
     int passes;
     bool dedup;
-    bool longWord;    // column 1: one word of 1 MB; else columns 1 and 2 of 1,000 words
+    bool longWord;    // column 1: one word of 1 MB; else columns 1 and 2 of `words` words
     bool editFloor;
+    int words = 1000;
 };
 
 struct Figures {
@@ -225,8 +229,8 @@ double EditFloor(const std::string& gbk, const std::wstring& manifest) {
 Figures Measure(const Case& c, const std::wstring& manifest) {
     Figures f;
     App app;
-    const std::string column1 = c.longWord ? Word(7, 1 << 19) : Column(1000, 0);
-    const std::string column2 = c.longWord ? std::string() : Column(1000, 1777);
+    const std::string column1 = c.longWord ? Word(7, 1 << 19) : Column(c.words, 0);
+    const std::string column2 = c.longWord ? std::string() : Column(c.words, 1777);
     app.TypeAsUser(yz::app::kColumn1Edit, column1);
     if (!column2.empty()) {
         app.TypeAsUser(yz::app::kColumn2Edit, column2);
@@ -289,7 +293,9 @@ Figures Measure(const Case& c, const std::wstring& manifest) {
 }
 
 void Report(const Case& c, const std::wstring& manifest) {
-    std::printf("%s: %d passes, de-duplication %s\n", c.name, c.passes, c.dedup ? "on" : "off");
+    std::printf("%s: %d passes, de-duplication %s", c.name, c.passes, c.dedup ? "on" : "off");
+    if (!c.longWord) std::printf(", columns of %d and %d words", c.words, c.words);
+    std::printf("\n");
     std::fflush(stdout);
     const Figures f = Measure(c, manifest);
     std::printf("  %ld lines, %.1f MB: click to bar at N, text in place %.3f s; worst reply %.0f ms (%d probes); "
@@ -312,19 +318,21 @@ int main() {
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     int lines = 0;
     bool dedup = false, longWord = false, editFloor = true;
+    int words = 1000;
     std::wstring manifest;
     for (int i = 1; i < argc; ++i) {
         std::wstring a = argv[i];
         if (a.rfind(L"--lines=", 0) == 0) lines = _wtoi(a.c_str() + 8);
         if (a.rfind(L"--manifest=", 0) == 0) manifest = a.substr(11);
         if (a == L"--dedup") dedup = true;
+        if (a.rfind(L"--words=", 0) == 0) words = _wtoi(a.c_str() + 8);
         if (a == L"--long-word") longWord = true;
         if (a == L"--no-edit-floor") editFloor = false;
     }
     LocalFree(argv);
     try {
         if (lines > 0) {
-            Report({"custom", lines, dedup, longWord, editFloor}, manifest);
+            Report({"custom", lines, dedup, longWord, editFloor, words}, manifest);
         } else {
             Report({"100k", 100000, false, false, true}, manifest);
             Report({"1M", 1000000, false, false, true}, manifest);
@@ -332,6 +340,9 @@ int main() {
             // A 100 KB line alone takes the edit control about 45 s: no floor here.
             Report({"1 MB word", 10, false, true, false}, manifest);
             Report({"10M", 10000000, false, false, false}, manifest);
+            // The run ends once it has every combination.
+            Report({"every combination", 2000000000, true, false, false, 3}, manifest);
+            Report({"every combination", 100000000, true, false, false, 1000}, manifest);
         }
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());

@@ -3,14 +3,20 @@
 namespace yz {
 
 void BatchHandover::Offer(int i) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ == State::Stopped) return;
-    offered_ = i;
-    state_ = State::Offered;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        nextMade_ = false;
+        if (state_ == State::Stopped) return;
+        offered_ = i;
+        state_ = State::Offered;
+    }
+    changed_.notify_all();
 }
 
-BatchHandover::Outcome BatchHandover::Wait() {
+BatchHandover::Outcome BatchHandover::Wait(bool nextMade) {
     std::unique_lock<std::mutex> lock(mutex_);
+    nextMade_ = nextMade;
+    changed_.notify_all();
     changed_.wait(lock, [&] { return state_ == State::Answered || state_ == State::Stopped; });
     if (state_ == State::Stopped) return Outcome::Stopped;
     state_ = State::Idle;
@@ -34,6 +40,15 @@ void BatchHandover::Answer(Outcome outcome) {
         }
     }
     changed_.notify_all();
+}
+
+bool BatchHandover::AwaitNext() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // After a Remake the worker makes the batch again: no waiting for that.
+    changed_.wait(lock, [&] {
+        return state_ == State::Offered || state_ == State::Stopped || !nextMade_ || outcome_ != Outcome::Appended;
+    });
+    return state_ == State::Offered;
 }
 
 void BatchHandover::Stop() {
@@ -71,7 +86,7 @@ bool HandOverBatches(CombinationRun& run, BatchHandover& handover, BatchPlan pla
         const int next = 1 - current;
         const bool madeNext = !run.Done() && !handover.Stopped();
         if (madeNext) make(next);
-        switch (handover.Wait()) {
+        switch (handover.Wait(madeNext)) {
         case BatchHandover::Outcome::Appended:
             if (!madeNext) return run.Done();
             current = next;

@@ -60,13 +60,19 @@ public:
     // it is the window thread's. Once stopped, nothing is offered.
     void Offer(int i);
     // Worker: the answer to the batch on offer; Stopped when the handover
-    // was stopped before or meanwhile.
-    Outcome Wait();
+    // was stopped before or meanwhile. nextMade says the worker has its next
+    // batch made and offers it as soon as this one is appended.
+    Outcome Wait(bool nextMade = false);
 
     // Window thread: the batch on offer, nullptr when none is. The caller
     // owns it until it calls Answer.
     Batch* Offered();
     void Answer(Outcome outcome);
+    // Window thread, after answering Appended: waits for the next batch when
+    // the worker has it made already (it only has to wake up and offer it),
+    // and gives whether one is on offer. Never waits for a batch still being
+    // made, nor after the last one.
+    bool AwaitNext();
 
     // Any thread: the worker's Offer returns Stopped from now on, and no
     // batch is offered any more.
@@ -80,6 +86,7 @@ private:
     State state_ = State::Idle;
     Outcome outcome_ = Outcome::Appended;
     int offered_ = 0;
+    bool nextMade_ = false;
     Batch batches_[2];
 };
 

@@ -31,6 +31,11 @@ public:
         Lines,     // maxLines added
         Bytes,     // the next line would take `out` past maxBytes; that pass is not
                    // made (the first line of a call is always taken)
+        Exhausted, // de-duplication: every combination of the words taking part
+                   // has been drawn since the last change that matters, so the
+                   // passes left could only find their lines already there. They
+                   // count as made (in `passes` too, beyond maxPasses) and the
+                   // run is done, with the lines and order of a run that made them.
     };
     struct Batch {
         std::int32_t passes = 0;   // passes made by this call, skipped ones included
@@ -44,7 +49,8 @@ public:
     // de-duplication finds it among the result's lines. A change of the
     // store made between two calls counts from the first pass of the next
     // call; one made during a call, from one of the passes that follow it.
-    // With de-duplication the lines made are added to the result's lines.
+    // With de-duplication the lines made are added to the result's lines,
+    // and the run ends early when nothing more can come (Stop::Exhausted).
     Batch Next(std::string& out, std::int32_t maxPasses, std::size_t maxLines, std::size_t maxBytes);
 
     std::int32_t PassesDone() const;

@@ -5,10 +5,10 @@
 // from then on the worker reads only the column store, and the window thread
 // and the worker meet only in the batch hand-over. The worker makes lines in
 // batches (CombinationRun, no window involved) and hands each over
-// (generator/batch_handover.h); the window thread takes it on its idle tick,
-// appends it at the end of the result box and moves the bar: about a batch a
-// frame. The box lays out only what is appended, so a batch
-// costs its own lines, whatever the box already holds.
+// (generator/batch_handover.h); the window thread takes the batches that are
+// ready on its idle tick, for a bounded time, appends each at the end of the
+// result box and moves the bar. The box lays out only what is appended, so a
+// batch costs its own lines, whatever the box already holds.
 //
 // Only the current run may write: every step checks, on the window thread,
 // that its run is still the current one, so a new request or the end of the
@@ -46,10 +46,23 @@ constexpr const char* kColumnOneEmpty = "第一列没有词语，请先输入词
 
 // How long the end of the program waits for the runs' threads.
 constexpr DWORD kExitWaitMs = 5000;
-// The window thread takes each batch on its idle tick: a timer message comes
-// only when nothing else waits (input, posted messages, painting), so a batch
-// never delays the user.
-constexpr UINT kIdleTickMs = 10;
+// The window thread takes the run's batches on its idle tick: a timer message
+// comes only when nothing else waits (input, posted messages, painting), so a
+// batch never delays the user. Windows rounds the period up to its own tick
+// (15.6 ms), Wine does not: YZ_RUN_TICK_MS=16 lets a benchmark build see the
+// former under Wine.
+#ifndef YZ_RUN_TICK_MS
+#define YZ_RUN_TICK_MS 10
+#endif
+constexpr UINT kIdleTickMs = YZ_RUN_TICK_MS;
+// Within one tick the window thread goes on taking the batches that are ready
+// for about this long, so the run's pace follows the work, not the timer:
+// with the painting that follows a tick (4 to 6 ms for the box and the bar
+// under Wine) the next tick is due by then at 10 ms and at 15.6 ms alike;
+// 8 ms of work left a third to half of each 15.6 ms tick idle. Input never
+// waits for more than the batch under way, a message sent from elsewhere at
+// most for the tick.
+constexpr double kTickBudgetMs = 14.0;
 
 using Outcome = BatchHandover::Outcome;
 
@@ -142,6 +155,25 @@ Outcome Deliver(BatchHandover::Batch& batch) {
     return Outcome::Appended;
 }
 
+double NowMs() {
+    static const double perMs = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart) / 1000.0;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / perMs;
+}
+
+// Something for the message loop: input, a posted message, or painting asked
+// for since the batch before (a batch has the box and the bar painted anew,
+// which waits for the end of the tick).
+bool OthersWaiting() {
+    const DWORD status = GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_PAINT);
+    return (HIWORD(status) & (QS_INPUT | QS_POSTMESSAGE)) != 0 || (LOWORD(status) & QS_PAINT) != 0;
+}
+
 void Tick(UINT_PTR timer) {
     State& s = S();
     if (!AnyThreadRunning()) {
@@ -151,12 +183,19 @@ void Tick(UINT_PTR timer) {
         return;
     }
     const std::shared_ptr<BatchHandover> handover = s.current.handover;
-    BatchHandover::Batch* batch = handover ? handover->Offered() : nullptr;
-    if (!batch) return;
-    // Answered whatever happens: the worker waits for it.
-    const Outcome outcome = ui::Guarded([&] { return Deliver(*batch); }, Outcome::Stopped);
-    if (outcome == Outcome::Stopped) EndCurrentRun();
-    handover->Answer(outcome);
+    if (!handover) return;
+    const double start = NowMs();
+    for (bool first = true;; first = false) {
+        BatchHandover::Batch* batch = handover->Offered();
+        if (!batch || (!first && OthersWaiting())) return;
+        // Answered whatever happens: the worker waits for it.
+        const Outcome outcome = ui::Guarded([&] { return Deliver(*batch); }, Outcome::Stopped);
+        if (outcome == Outcome::Stopped) EndCurrentRun();
+        handover->Answer(outcome);
+        if (outcome != Outcome::Appended) return;
+        GetQueueStatus(QS_PAINT);  // the painting this batch asked for is not news
+        if (NowMs() - start >= kTickBudgetMs || !handover->AwaitNext()) return;
+    }
 }
 
 void CALLBACK IdleTick(HWND, UINT, UINT_PTR timer, DWORD) {

@@ -391,6 +391,11 @@ bool ResultLines::AppendIfAbsent(std::string_view line, std::uint32_t hash, bool
     return impl_->AppendIfAbsent(line, hash, wholeChars);
 }
 
+bool ResultLines::AtLineStart() const {
+    const Impl& d = *impl_;
+    return d.tail.empty() && !d.afterLead && !d.pendingCr;
+}
+
 std::size_t ResultLines::LineCount() const {
     const Impl& d = *impl_;
     std::size_t n = d.count + d.overflow.size();

@@ -56,6 +56,9 @@ public:
     // (up to a bound) and keeps the size over Reset, instead of growing step
     // by step, building itself again each time.
     void Reserve(std::size_t lines);
+    // The box's text ends where a line ends (or is empty): a line that is
+    // whole characters without a CR, appended now, stays a line of its own.
+    bool AtLineStart() const;
     // Distinct lines held, the unfinished last one included.
     std::size_t LineCount() const;
 

@@ -121,15 +121,21 @@ inline std::int32_t DrawPosition(std::int32_t memberCount, Random& random) {
     return static_cast<std::int32_t>(1u + ((a << 15) | b) % n);
 }
 
-// The member drawn; the list must have at least one member. The view lives as
-// long as the list.
-inline std::string_view DrawMember(const WordList& list, Random& random) {
+// The index, 0 to n - 1, of the member drawn from a list of n members, with
+// the numbers DrawPosition takes; 0, taking no number, for one member or none.
+inline std::uint32_t DrawIndex(const WordList& list, Random& random) {
     // DrawPosition with the list's own modulo: the run's hottest division.
     const std::int32_t n = list.MemberCount();
-    if (n <= 1) return n < 1 ? std::string_view() : list.Member(1);
+    if (n <= 1) return 0;
     std::uint32_t r = static_cast<std::uint32_t>(random.NextRandom());
     if (n > 32768) r = (r << 15) | static_cast<std::uint32_t>(random.NextRandom());
-    return list.Member(1 + static_cast<std::int32_t>(list.MemberModulo(r)));
+    return list.MemberModulo(r);
+}
+
+// The member drawn; the empty text from an empty list. The view lives as long
+// as the list.
+inline std::string_view DrawMember(const WordList& list, Random& random) {
+    return list.Member(1 + static_cast<std::int32_t>(DrawIndex(list, random)));
 }
 
 }  // namespace yz

@@ -6,7 +6,8 @@
 // 'a' appends the rest as a line, 'i' appends it unless present, 'r' resets
 // the box to the rest, 's' saves a checkpoint, 'b' rolls back to it (a reset
 // in between makes it void), anything else only asks whether the rest is a
-// line.
+// line. After each command the set's count of lines and whether the box ends
+// where a line ends are checked too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,13 @@ std::size_t ModelCount(const std::string& box) {
         if (!seen) ++n;
     }
     return n;
+}
+
+// Text added now starts a line of its own: a byte put after the box is a
+// last line by itself.
+bool ModelAtLineStart(const std::string& box) {
+    const std::vector<std::string> lines = yz::reference::CutLines(box + "\x01");
+    return !lines.empty() && lines.back() == "\x01";
 }
 
 void Check(bool ok) {
@@ -84,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (markValid) box = markBox;
         }
         Check(lines.LineCount() == ModelCount(box));
+        Check(lines.AtLineStart() == ModelAtLineStart(box));
     }
     return 0;
 }

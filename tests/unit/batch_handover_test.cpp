@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -30,8 +32,11 @@ std::string Words(const char* prefix, int count) {
 }
 
 // The window thread's side: answers every offer with what decide() says,
-// appending Appended batches to box and recording the bar.
+// appending Appended batches to box and recording the bar. With chain, it
+// waits after an appended batch for the next one when that is made already,
+// as the window thread does within one tick.
 struct FakeWindow {
+    bool chain = false;
     std::string box;
     std::vector<std::int32_t> bar;
     std::vector<std::size_t> batchBytes;
@@ -54,6 +59,7 @@ struct FakeWindow {
                 b->boxText = box;
             }
             handover.Answer(outcome);
+            if (chain && outcome == BatchHandover::Outcome::Appended) handover.AwaitNext();
         }
     }
 };
@@ -92,32 +98,79 @@ TEST(BatchHandover, BatchesShowTheSameLinesInTheSameOrderAsOneCall) {
         {30000, true, 7},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.passes) + (c.dedup ? " dedup" : ""));
-        const CombinationRun::Settings settings{c.passes, c.dedup, 4242u};
-        CombinationRun run(store, settings);
-        FakeWindow window;
-        BatchPlan plan;
-        plan.lines = c.firstLines;
-        ASSERT_TRUE(RunWith(run, window, plan));
-        EXPECT_EQ(window.box, OneCall(store, settings));
-        // The bar moves with every batch and ends at N.
-        ASSERT_FALSE(window.bar.empty());
-        for (std::size_t i = 1; i < window.bar.size(); ++i) EXPECT_GT(window.bar[i], window.bar[i - 1]);
-        EXPECT_EQ(window.bar.back(), c.passes);
-        // Batches grow from the first size, doubling, to the largest.
-        const std::size_t lineBytes = 2 + 2 + 4;  // at least «a0b0\r\n»
-        if (!c.dedup) {
-            EXPECT_LE(window.batchBytes.front(), c.firstLines * 16);
-            for (std::size_t bytes : window.batchBytes) EXPECT_LE(bytes, BatchPlan::kMaxLines * 16);
-            if (c.passes >= 100000) {
-                EXPECT_GE(window.batchBytes[window.batchBytes.size() / 2], 4096 * lineBytes);
+        for (bool chain : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.passes) + (c.dedup ? " dedup" : "") + (chain ? " chained" : ""));
+            const CombinationRun::Settings settings{c.passes, c.dedup, 4242u};
+            CombinationRun run(store, settings);
+            FakeWindow window;
+            window.chain = chain;
+            BatchPlan plan;
+            plan.lines = c.firstLines;
+            ASSERT_TRUE(RunWith(run, window, plan));
+            EXPECT_EQ(window.box, OneCall(store, settings));
+            // The bar moves with every batch and ends at N.
+            ASSERT_FALSE(window.bar.empty());
+            for (std::size_t i = 1; i < window.bar.size(); ++i) EXPECT_GT(window.bar[i], window.bar[i - 1]);
+            EXPECT_EQ(window.bar.back(), c.passes);
+            // Batches grow from the first size, doubling, to the largest.
+            const std::size_t lineBytes = 2 + 2 + 4;  // at least «a0b0\r\n»
+            if (!c.dedup) {
+                EXPECT_LE(window.batchBytes.front(), c.firstLines * 16);
+                for (std::size_t bytes : window.batchBytes) EXPECT_LE(bytes, BatchPlan::kMaxLines * 16);
+                if (c.passes >= 100000) {
+                    EXPECT_GE(window.batchBytes[window.batchBytes.size() / 2], 4096 * lineBytes);
+                }
+            }
+            if (c.firstLines == 1) {
+                // Doubling from one line: 1, 2, 4, 8 ... lines.
+                ASSERT_GE(window.batchBytes.size(), 4u);
+                for (std::size_t i = 0; i < 4; ++i) EXPECT_LE(window.batchBytes[i], (std::size_t{1} << i) * 16);
             }
         }
-        if (c.firstLines == 1) {
-            // Doubling from one line: 1, 2, 4, 8 ... lines.
-            ASSERT_GE(window.batchBytes.size(), 4u);
-            for (std::size_t i = 0; i < 4; ++i) EXPECT_LE(window.batchBytes[i], (std::size_t{1} << i) * 16);
+    }
+}
+
+// The window thread may wait for the next batch within a tick, but only for
+// one that the worker has made: never for one still being made, nor after
+// the last one.
+TEST(BatchHandover, AwaitNextNeverWaitsForWork) {
+    ColumnStore store;
+    SetColumn(store, 1, Words("a", 50));
+    // The last batch: nothing follows.
+    {
+        CombinationRun run(store, {5, false, 1u});
+        BatchHandover handover;
+        std::thread worker([&] { HandOverBatches(run, handover); });
+        while (!handover.Offered()) std::this_thread::yield();
+        handover.Answer(BatchHandover::Outcome::Appended);
+        EXPECT_FALSE(handover.AwaitNext());
+        worker.join();
+    }
+    // The next batch held up in the making until this thread lets it go.
+    {
+        CombinationRun run(store, {100000, false, 1u});
+        BatchHandover handover;
+        std::mutex mutex;
+        std::condition_variable released;
+        bool release = false;
+        int made = 0;
+        std::thread worker([&] {
+            HandOverBatches(run, handover, {}, [&] {
+                if (++made != 2) return;
+                std::unique_lock<std::mutex> lock(mutex);
+                released.wait(lock, [&] { return release; });
+            });
+        });
+        while (!handover.Offered()) std::this_thread::yield();
+        handover.Answer(BatchHandover::Outcome::Appended);
+        EXPECT_FALSE(handover.AwaitNext());
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            release = true;
         }
+        released.notify_all();
+        handover.Stop();
+        worker.join();
     }
 }
 

@@ -7,6 +7,8 @@
 #include <climits>
 #include <array>
 #include <atomic>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,14 +30,21 @@ struct RefColumn {
 using RefColumns = std::array<RefColumn, 5>;  // 1..4
 
 // A change made between passes: before pass `pass` (1-based), column
-// `column` gets `text` (when set) and `ticked`.
+// `column` gets `text` (when set) and `ticked`. Column 0 is the result box,
+// edited by somebody else: it keeps its first `keep` bytes and `text` is
+// typed after them.
 struct Change {
     std::int32_t pass = 0;
     int column = 0;
     std::string text;
     bool setText = false;
     bool ticked = false;
+    std::size_t keep = SIZE_MAX;
 };
+
+std::string EditedBox(const std::string& box, const Change& c) {
+    return box.substr(0, std::min(c.keep, box.size())) + c.text;
+}
 
 struct RefRandom {
     std::uint32_t state;
@@ -58,14 +67,22 @@ void ApplyRef(RefColumns& cols, const Change& c) {
     cols[c.column].ticked = c.ticked;
 }
 
-// Returns the result box's text after N passes.
+// Returns the result box's text after N passes, starting from `box`.
 std::string ReferenceRun(RefColumns cols, std::int32_t n, bool dedup, std::uint32_t seed,
-                         const std::vector<Change>& changes) {
+                         const std::vector<Change>& changes, std::string box = {}) {
     RefRandom random{seed};
-    std::string box;
+    // The box's lines, cut again whenever the box changed.
+    std::set<std::string> lines;
+    bool cut = false;
     for (std::int32_t r = 1; r <= n; ++r) {
         for (const Change& c : changes) {
-            if (c.pass == r) ApplyRef(cols, c);
+            if (c.pass != r) continue;
+            if (c.column == 0) {
+                box = EditedBox(box, c);
+                cut = false;
+            } else {
+                ApplyRef(cols, c);
+            }
         }
         std::string words[5];
         words[1] = RefDraw(cols[1].text, random);
@@ -74,10 +91,15 @@ std::string ReferenceRun(RefColumns cols, std::int32_t n, bool dedup, std::uint3
         }
         const std::string line = words[1] + words[2] + words[3] + words[4];
         if (dedup) {
-            const std::vector<std::string> lines = CutLines(box);
-            if (std::find(lines.begin(), lines.end(), line) != lines.end()) continue;
+            if (!cut) {
+                const std::vector<std::string> all = CutLines(box);
+                lines = std::set<std::string>(all.begin(), all.end());
+                cut = true;
+            }
+            if (lines.count(line) != 0) continue;
         }
         box += line + "\r\n";
+        cut = false;
     }
     return box;
 }
@@ -94,9 +116,11 @@ void Load(ColumnStore& store, const RefColumns& cols) {
     }
 }
 
-// The run, one pass per call so the store can change between passes.
+// The run, one pass per call so the store can change between passes. With
+// `seen`, the changes made before the run ended (an early end leaves the
+// later ones out).
 std::string StepRun(const RefColumns& cols, std::int32_t n, bool dedup, std::uint32_t seed,
-                    const std::vector<Change>& changes) {
+                    const std::vector<Change>& changes, std::vector<Change>* seen = nullptr) {
     ColumnStore store;
     Load(store, cols);
     CombinationRun run(store, {n, dedup, seed});
@@ -104,9 +128,12 @@ std::string StepRun(const RefColumns& cols, std::int32_t n, bool dedup, std::uin
     while (!run.Done()) {
         const std::int32_t next = run.PassesDone() + 1;
         for (const Change& c : changes) {
-            if (c.pass == next) Apply(store, c);
+            if (c.pass != next) continue;
+            Apply(store, c);
+            if (seen) seen->push_back(c);
         }
         const CombinationRun::Batch b = run.Next(out, 1, SIZE_MAX, SIZE_MAX);
+        if (b.stop == CombinationRun::Stop::Exhausted) break;
         EXPECT_EQ(b.passes, 1);
         if (b.passes != 1) break;
     }
@@ -120,7 +147,7 @@ std::string WholeRun(const RefColumns& cols, std::int32_t n, bool dedup, std::ui
     CombinationRun run(store, {n, dedup, seed});
     std::string out;
     const CombinationRun::Batch b = run.Next(out, INT32_MAX, SIZE_MAX, SIZE_MAX);
-    EXPECT_EQ(b.stop, CombinationRun::Stop::Done);
+    EXPECT_TRUE(b.stop == CombinationRun::Stop::Done || (dedup && b.stop == CombinationRun::Stop::Exhausted));
     EXPECT_EQ(b.passes, std::max(n, 0));
     EXPECT_TRUE(run.Done());
     return out;
@@ -182,7 +209,12 @@ TEST(CombinationRun, MatchesReferenceLoop) {
             for (bool dedup : {false, true}) {
                 SCOPED_TRACE(std::string(rc.name) + " seed " + std::to_string(seed) + (dedup ? " dedup" : ""));
                 const std::string want = ReferenceRun(rc.cols, rc.passes, dedup, seed, rc.changes);
-                EXPECT_EQ(StepRun(rc.cols, rc.passes, dedup, seed, rc.changes), want);
+                std::vector<Change> seen;
+                const std::string stepped = StepRun(rc.cols, rc.passes, dedup, seed, rc.changes, &seen);
+                EXPECT_EQ(stepped, ReferenceRun(rc.cols, rc.passes, dedup, seed, seen));
+                if (!dedup) {
+                    EXPECT_EQ(stepped, want);
+                }
                 if (rc.changes.empty()) {
                     EXPECT_EQ(WholeRun(rc.cols, rc.passes, dedup, seed), want);
                 }
@@ -241,7 +273,10 @@ TEST(CombinationRun, BatchLimitsKeepTheSequence) {
                 const CombinationRun::Batch b = run.Next(out, lim.passes, lim.lines, lim.bytes);
                 EXPECT_EQ(run.PassesDone() - before, b.passes);
                 EXPECT_EQ(static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')), b.lines);
-                EXPECT_LE(b.passes, lim.passes);
+                // An early end counts the passes it leaves out.
+                if (b.stop != CombinationRun::Stop::Exhausted) {
+                    EXPECT_LE(b.passes, lim.passes);
+                }
                 EXPECT_LE(b.lines, lim.lines);
                 if (b.lines > 1) {
                     EXPECT_LE(out.size(), lim.bytes);
@@ -315,14 +350,16 @@ TEST(CombinationRun, DedupFollowsTheBoxText) {
     Load(store, Cols("x\r\ny\r\nz"));
     CombinationRun run(store, {200, true, 5});
     std::string out;
-    run.Next(out, 100, SIZE_MAX, SIZE_MAX);
-    EXPECT_EQ(out.size(), 9u);  // x, y and z once each
+    // Two passes: not yet all three words, so the run is still under way.
+    run.Next(out, 2, SIZE_MAX, SIZE_MAX);
+    EXPECT_FALSE(run.Done());
+    EXPECT_GE(out.size(), 3u);
 
     // Reset, then the user types "y" and a line of their own.
     const std::string box = "y\r\nown";
     run.ResetResultText(box);
     std::string more;
-    run.Next(more, 100, SIZE_MAX, SIZE_MAX);
+    run.Next(more, INT32_MAX, SIZE_MAX, SIZE_MAX);
     // The first line continues "own" ("ownx" or "ownz", a line of its own
     // from then on); then x and z once each; y never comes.
     std::vector<std::string> lines = CutLines(box + more);
@@ -343,6 +380,164 @@ TEST(CombinationRun, DedupComparesWholeLines) {
         std::sort(lines.begin(), lines.end());
         EXPECT_EQ(lines, (std::vector<std::string>{"X", "x", "xy", "y"})) << seed;
     }
+}
+
+// A de-duplicating run made in calls of at most `chunk` passes, each change
+// made before its pass; the box starts as `box`. Gives the box and the
+// changes that the run lived to see: an early end leaves the later ones out.
+struct ChunkedResult {
+    std::string box;
+    bool exhausted = false;
+    std::vector<Change> seen;
+};
+
+ChunkedResult ChunkedDedupRun(const RefColumns& cols, std::int32_t n, std::uint32_t seed, std::string box,
+                              std::vector<Change> changes, std::int32_t chunk) {
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Change& a, const Change& b) { return a.pass < b.pass; });
+    ColumnStore store;
+    Load(store, cols);
+    CombinationRun run(store, {n, true, seed});
+    if (!box.empty()) run.ResetResultText(box);
+    ChunkedResult result;
+    std::size_t next = 0;
+    while (!run.Done()) {
+        const std::int32_t pass = run.PassesDone() + 1;
+        for (; next < changes.size() && changes[next].pass <= pass; ++next) {
+            const Change& c = changes[next];
+            if (c.pass < pass) continue;
+            result.seen.push_back(c);
+            if (c.column == 0) {
+                box = EditedBox(box, c);
+                run.ResetResultText(box);
+            } else {
+                Apply(store, c);
+            }
+        }
+        std::int32_t limit = chunk;
+        if (next < changes.size()) limit = std::min(limit, changes[next].pass - pass);
+        std::string out;
+        const CombinationRun::Batch b = run.Next(out, limit, SIZE_MAX, SIZE_MAX);
+        box += out;
+        if (b.stop == CombinationRun::Stop::Exhausted) {
+            result.exhausted = true;
+            EXPECT_TRUE(run.Done());
+        }
+    }
+    EXPECT_EQ(run.PassesDone(), std::max(n, 0));
+    result.box = std::move(box);
+    return result;
+}
+
+std::string Numbered(const char* prefix, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text.append(i ? "\r\n" : "").append(prefix).append(std::to_string(i));
+    return text;
+}
+
+// With de-duplication a run ends once every combination has been drawn, with
+// the lines, in the order, of the run made to its last pass.
+TEST(CombinationRun, EndsEarlyWithTheLinesOfTheRunMadeToTheLastPass) {
+    struct Case {
+        const char* name;
+        RefColumns cols;
+        std::string box;       // the result box as somebody left it before pass 1
+        bool mustEnd = true;   // else it may make every pass
+        std::int32_t passes = 3000;
+    };
+    const Case cases[] = {
+        {"one column", Cols("x\r\ny\r\nz"), ""},
+        {"one-word columns", Cols("x", "y", true, "z", true), ""},
+        {"duplicate words in a column", Cols("a\r\na\r\nb", "1\r\n1\r\n1\r\n2", true), ""},
+        {"joins that collide", Cols("a\r\nab", "bc\r\nc", true), ""},
+        {"an empty member", Cols("a\r\n\r\nb", "\r\nx", true), ""},
+        {"two columns", Cols("a\r\nb\r\nc", "x\r\ny\r\nz", true), ""},
+        {"three columns, one unticked", Cols("a\r\nb", "p\r\nq", false, "x\r\ny\r\nz", true, "k\r\nl", true), ""},
+        {"four columns", Cols("a\r\nb", "c\r\nd\r\ne", true, "f\r\ng", true, "h\r\ni\r\nj", true), ""},
+        {"GBK words", Cols("\xC6\xBB\xB9\xFB\r\n\xCA\xD6", "\xBB\xFA\r\n\xB9\xFB\xCA\xD6", true), ""},
+        {"lines already typed into the box", Cols("x\r\ny\r\nz", "1\r\n2", true), "y1\r\nown\r\nz2\r\n"},
+        {"an unfinished line in the box", Cols("x\r\ny", "1\r\n2", true), "x1\r\nx"},
+        {"longer lists", Cols(Numbered("a", 12), Numbered("b", 15), true), "", true, 4000},
+        {"a word ending inside a character", Cols("a\r\n\x81", "1\r\n2", true), "", false},
+        {"a word holding a CR", Cols("a\r\nb\rc"), "", false},
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t seed : {1u, 2u, 12345u, 0xFFFFFFFFu}) {
+            const std::string want = ReferenceRun(c.cols, c.passes, true, seed, {}, c.box);
+            for (std::int32_t chunk : {1, 7, INT32_MAX}) {
+                SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed) + " chunk " +
+                             std::to_string(chunk));
+                const ChunkedResult got = ChunkedDedupRun(c.cols, c.passes, seed, c.box, {}, chunk);
+                EXPECT_EQ(got.box, want);
+                if (c.mustEnd) {
+                    EXPECT_TRUE(got.exhausted);
+                }
+            }
+        }
+    }
+}
+
+// Nine combinations and 2,000,000,000 passes: one call ends the run, with the
+// nine lines and every pass counted.
+TEST(CombinationRun, EndsEarlyWithinTheFirstCall) {
+    ColumnStore store;
+    Load(store, Cols("a\r\nb\r\nc", "x\r\ny\r\nz", true));
+    CombinationRun run(store, {2000000000, true, 2024});
+    std::string out;
+    const CombinationRun::Batch b = run.Next(out, 1 << 18, SIZE_MAX, SIZE_MAX);
+    EXPECT_EQ(b.stop, CombinationRun::Stop::Exhausted);
+    EXPECT_EQ(b.passes, 2000000000);
+    EXPECT_EQ(b.lines, 9u);
+    EXPECT_TRUE(run.Done());
+    EXPECT_EQ(run.PassesDone(), 2000000000);
+    std::vector<std::string> lines = CutLines(out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"ax", "ay", "az", "bx", "by", "bz", "cx", "cy", "cz"}));
+}
+
+// Random small columns with words that collide, columns replaced, ticked and
+// unticked, the box edited by somebody else, calls of random sizes: the run,
+// ending early when it can, gives what the run made to its last pass gives
+// with the same changes (those that came before the end).
+TEST(CombinationRun, EarlyEndMatchesTheFullRunOnRandomCases) {
+    std::mt19937 rng(20261213);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* const kWords[] = {"", "a", "b", "ab", "bc", "c", "\xB0\xA1", "\xB0\xA1" "a"};
+    auto column = [&] {
+        std::string text;
+        for (int i = 0, words = 1 + pick(4); i < words; ++i) text.append(i ? "\r\n" : "").append(kWords[pick(8)]);
+        if (pick(20) == 0) text += "\x81";  // a word that ends inside a character
+        return text;
+    };
+    constexpr int kCases = 300;
+    int early = 0;
+    for (int i = 0; i < kCases; ++i) {
+        const RefColumns cols = Cols(column(), column(), pick(2) == 0, column(), pick(2) == 0, column(), pick(3) == 0);
+        std::vector<Change> changes;
+        for (int k = pick(4); k > 0; --k) {
+            Change c;
+            c.pass = 1 + pick(60);
+            c.column = pick(5);
+            if (c.column == 0) {
+                c.keep = pick(3) == 0 ? 0 : static_cast<std::size_t>(pick(40));
+                if (pick(2) == 0) c.text = pick(2) == 0 ? "ab\r\n" : "own";
+            } else {
+                c.setText = pick(2) == 0;
+                if (c.setText) c.text = column();
+                c.ticked = pick(2) == 0;
+            }
+            changes.push_back(c);
+        }
+        const std::int32_t n = 1 + pick(2000);
+        const std::string box = pick(4) == 0 ? "a\r\nbc" : "";
+        const std::int32_t chunk = pick(2) == 0 ? INT32_MAX : 1 + pick(50);
+        const std::uint32_t seed = static_cast<std::uint32_t>(rng());
+        SCOPED_TRACE("case " + std::to_string(i));
+        const ChunkedResult got = ChunkedDedupRun(cols, n, seed, box, changes, chunk);
+        ASSERT_EQ(got.box, ReferenceRun(cols, n, true, seed, got.seen, box));
+        early += got.exhausted ? 1 : 0;
+    }
+    EXPECT_GT(early, kCases / 3);
 }
 
 // The window thread replaces lists and flips boxes while a run draws: every

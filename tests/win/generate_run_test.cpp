@@ -300,6 +300,30 @@ TEST_F(GenerateRunTest, ADedupRunChecksItsBatchAgainstTextChangedUnderIt) {
     }
 }
 
+// Every combination of two columns of three words, asked for with
+// 2,000,000,000 passes (minutes of passes that could add nothing): the run
+// ends once it has drawn them all, the bar at its end.
+TEST_F(GenerateRunTest, ADedupRunEndsOnceItHasEveryCombination) {
+    ui::SetChecked(app::IdOf(app::kDedupBox), true);
+    ui::SetText(app::IdOf(app::kColumn1Edit), "甲\r\n乙\r\n丙");
+    ui::SetText(app::IdOf(app::kColumn2Edit), "一\r\n二\r\n三");
+    ui::SetChecked(app::IdOf(app::kColumn2Check), true);
+    Generate("2000000000");
+    ASSERT_TRUE(PumpUntil([] { return !CombinationRunActive(); }, kRunMs));
+    EXPECT_EQ(BarMax(), 2000000000);
+    EXPECT_EQ(BarPos(), 2000000000);
+    const std::wstring text = BoxText(app::kResultBox);
+    std::set<std::wstring> lines;
+    std::size_t count = 0;
+    for (std::size_t at = 0, end; (end = text.find(L"\r\n", at)) != std::wstring::npos; at = end + 2, ++count)
+        lines.insert(text.substr(at, end - at));
+    EXPECT_EQ(count, 9u);
+    EXPECT_EQ(lines, (std::set<std::wstring>{L"甲一", L"甲二", L"甲三", L"乙一", L"乙二", L"乙三", L"丙一", L"丙二",
+                                             L"丙三"}));
+    ui::SetChecked(app::IdOf(app::kDedupBox), false);
+    ui::SetChecked(app::IdOf(app::kColumn2Check), false);
+}
+
 TEST_F(GenerateRunTest, TheEndOfTheProgramStopsARunAndWaitsForIt) {
     ui::SetText(app::IdOf(app::kColumn1Edit), "a\r\nb");
     Generate("1000000");
