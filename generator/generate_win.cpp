@@ -174,6 +174,23 @@ bool OthersWaiting() {
     return (HIWORD(status) & (QS_INPUT | QS_POSTMESSAGE)) != 0 || (LOWORD(status) & QS_PAINT) != 0;
 }
 
+// The batches that are ready, for about kTickBudgetMs; whether any was
+// appended.
+bool TakeReadyBatches(BatchHandover& handover) {
+    const double start = NowMs();
+    for (bool first = true;; first = false) {
+        BatchHandover::Batch* batch = handover.Offered();
+        if (!batch || (!first && OthersWaiting())) return !first;
+        // Answered whatever happens: the worker waits for it.
+        const Outcome outcome = ui::Guarded([&] { return Deliver(*batch); }, Outcome::Stopped);
+        if (outcome == Outcome::Stopped) EndCurrentRun();
+        handover.Answer(outcome);
+        if (outcome != Outcome::Appended) return !first;
+        GetQueueStatus(QS_PAINT);  // the painting this batch asked for is not news
+        if (NowMs() - start >= kTickBudgetMs || !handover.AwaitNext()) return true;
+    }
+}
+
 void Tick(UINT_PTR timer) {
     State& s = S();
     if (!AnyThreadRunning()) {
@@ -184,18 +201,8 @@ void Tick(UINT_PTR timer) {
     }
     const std::shared_ptr<BatchHandover> handover = s.current.handover;
     if (!handover) return;
-    const double start = NowMs();
-    for (bool first = true;; first = false) {
-        BatchHandover::Batch* batch = handover->Offered();
-        if (!batch || (!first && OthersWaiting())) return;
-        // Answered whatever happens: the worker waits for it.
-        const Outcome outcome = ui::Guarded([&] { return Deliver(*batch); }, Outcome::Stopped);
-        if (outcome == Outcome::Stopped) EndCurrentRun();
-        handover->Answer(outcome);
-        if (outcome != Outcome::Appended) return;
-        GetQueueStatus(QS_PAINT);  // the painting this batch asked for is not news
-        if (NowMs() - start >= kTickBudgetMs || !handover->AwaitNext()) return;
-    }
+    // The box's scroll bar is drawn once, after the batches of this tick.
+    if (TakeReadyBatches(*handover)) DrawResultScrollBar();
 }
 
 void CALLBACK IdleTick(HWND, UINT, UINT_PTR timer, DWORD) {

@@ -19,8 +19,10 @@ std::string_view ResultText() {
 
 bool AppendResult(std::string_view gbk) {
     if (FaultDue(FaultPoint::ResultAppend)) return false;
-    return ui::AppendTextBoxText(Box(), gbk);
+    return ui::AppendTextBoxText(Box(), gbk, false);
 }
+
+void DrawResultScrollBar() { ui::DrawTextBoxScrollBar(Box()); }
 
 bool ReserveResult(std::size_t bytes, std::size_t lines) { return ui::ReserveTextBoxText(Box(), bytes, lines); }
 

@@ -19,6 +19,9 @@ std::string_view ResultText();
 // selection where they are. False when memory ran out (the box is as it was)
 // or the box is gone.
 bool AppendResult(std::string_view gbk);
+// AppendResult sets the box's scroll bar without drawing it: a run appends
+// several batches a tick and then draws the bar once.
+void DrawResultScrollBar();
 // Makes room for the box to grow to `bytes` bytes in `lines` lines without
 // moving its text on the way (a move of a hundred megabytes stalls the
 // window). False when memory ran out: nothing changed.

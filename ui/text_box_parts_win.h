@@ -67,6 +67,8 @@ void FontInfoMargins(const Box& box, int& left, int& right);
 std::size_t VisibleLines(const Box& box);
 void ApplyFormat(Box& box);
 void UpdateScrollBar(Box& box, bool drawNow = true);
+// The bar's range, page and position; drawn at once when drawNow.
+void SetScrollBarInfo(Box& box, bool drawNow);
 POINT PointOf(const Box& box, std::size_t offset, bool afterWrap = false);
 struct Hit {
     std::size_t offset;

@@ -119,7 +119,7 @@ std::size_t MaxTop(const Box& box) {
 // drawNow false: the bar is drawn with the next paint, for a view that moves
 // and is painted anyway (a selection set far away by another program must not
 // wait for the bar).
-void UpdateScrollBar(Box& box, bool drawNow) {
+void SetScrollBarInfo(Box& box, bool drawNow) {
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
@@ -128,6 +128,10 @@ void UpdateScrollBar(Box& box, bool drawNow) {
     si.nPage = static_cast<UINT>(VisibleLines(box));
     si.nPos = static_cast<int>(box.top);
     SetScrollInfo(box.hwnd, SB_VERT, &si, drawNow);
+}
+
+void UpdateScrollBar(Box& box, bool drawNow) {
+    SetScrollBarInfo(box, drawNow);
     if (!drawNow) RedrawWindow(box.hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
 }
 
@@ -965,7 +969,7 @@ bool SetTextBoxText(HWND hwnd, std::string text) {
     return true;
 }
 
-bool AppendTextBoxText(HWND hwnd, std::string_view gbk) {
+bool AppendTextBoxText(HWND hwnd, std::string_view gbk, bool drawScrollBar) {
     Box* box = TextBoxOf(hwnd);
     if (!box) return false;
     TextBoxModel& m = box->model;
@@ -977,12 +981,16 @@ bool AppendTextBoxText(HWND hwnd, std::string_view gbk) {
     } catch (const std::exception&) {   // out of memory: the model is as it was
         return false;
     }
-    UpdateScrollBar(*box);
+    SetScrollBarInfo(*box, drawScrollBar);
     if (firstChanged < box->top + VisibleLines(*box) + 1) {
         InvalidateRect(hwnd, nullptr, FALSE);
         PlaceCaret(*box);
     }
     return true;
+}
+
+void DrawTextBoxScrollBar(HWND hwnd) {
+    if (Box* box = TextBoxOf(hwnd)) SetScrollBarInfo(*box, true);
 }
 
 bool ReserveTextBoxText(HWND hwnd, std::size_t bytes, std::size_t lines) {

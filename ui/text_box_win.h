@@ -67,8 +67,12 @@ const std::wstring* TextBoxAccessibleName(HWND hwnd);   // nullptr: none set
 // Appends GBK bytes at the end without moving the view, the caret or the
 // selection: no EN_CHANGE, no undo record, the modified flag unchanged. Lays
 // out only the appended lines. False when memory ran out: then nothing
-// changed.
-bool AppendTextBoxText(HWND hwnd, std::string_view gbk);
+// changed. drawScrollBar false: the bar's range is set but not drawn, for a
+// caller that appends several times in a row and then calls
+// DrawTextBoxScrollBar once (each drawing of the bar costs a round trip to
+// the display).
+bool AppendTextBoxText(HWND hwnd, std::string_view gbk, bool drawScrollBar = true);
+void DrawTextBoxScrollBar(HWND hwnd);
 // Makes room for the text to grow to `bytes` bytes in `lines` lines, so
 // that appends up to there never move it (a move of a text of 100 MB and more
 // stalls the window). Nothing visible changes; false when memory ran out.
