@@ -1,5 +1,5 @@
 // The window-and-control runtime over plain Win32: windows built from control
-// tables, a registry of their controls by id and by name, event dispatch and
+// tables, a registry of their controls by id, event dispatch and
 // the message loop.
 #include "ui/runtime.h"
 
@@ -48,7 +48,6 @@ struct WindowState {
 // Everything the runtime keeps. Window thread only, except the atomics.
 struct Runtime {
     std::map<int, Control*> byId;
-    std::map<std::string, Control*, std::less<>> byName;
 #ifndef NDEBUG
     // Every id of every table loaded so far: an id outside it is a typo,
     // while an id in it whose control is gone is simply gone. Only the debug
@@ -205,17 +204,11 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
     return Guarded([&] { return ControlMessage(hwnd, msg, wp, lp, ref); }, LRESULT{0});
 }
 
-template <class Map>
-void ForgetControlsOf(Map& map, const WindowState* w) {
-    for (auto it = map.begin(); it != map.end();) {
-        if (it->second->window == w) it = map.erase(it);
+void Unregister(WindowState* w) {
+    for (auto it = g.byId.begin(); it != g.byId.end();) {
+        if (it->second->window == w) it = g.byId.erase(it);
         else ++it;
     }
-}
-
-void Unregister(WindowState* w) {
-    ForgetControlsOf(g.byId, w);
-    ForgetControlsOf(g.byName, w);
     for (auto it = g.windows.begin(); it != g.windows.end(); ++it)
         if (*it == w) {
             g.windows.erase(it);
@@ -470,10 +463,7 @@ HWND LoadWindow(const WindowSpec& window, const ControlSpec* controls, int count
         DestroyWindow(hwnd);
         return nullptr;
     }
-    for (Control& c : w->controls) {
-        g.byId[c.spec->id] = &c;
-        g.byName[c.spec->name] = &c;
-    }
+    for (Control& c : w->controls) g.byId[c.spec->id] = &c;
     if (tabOrder) {
         for (int i = 0; i < tabCount; ++i)
             for (Control& c : w->controls)
@@ -578,8 +568,11 @@ HWND Window(int id) {
 }
 
 HWND WindowNamed(std::string_view name) {
-    auto it = g.byName.find(name);
-    return it == g.byName.end() ? nullptr : it->second->hwnd;
+    // Tests and tools only: a walk of the windows' tables, no registry of its own.
+    for (const WindowState* w : g.windows)
+        for (const Control& c : w->controls)
+            if (name == c.spec->name) return c.hwnd;
+    return nullptr;
 }
 
 std::string GetText(int id) {
